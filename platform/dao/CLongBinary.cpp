@@ -1,0 +1,7 @@
+#include "platform/dao/CLongBinary.h"
+
+CLongBinary::~CLongBinary()
+{
+    if (m_hData)
+        GlobalFree(m_hData);
+}
