@@ -15,11 +15,14 @@ struct Error {
     std::string message;
 };
 
-template<typename T>
-class Result {
+template <typename T> class Result {
 public:
-    Result(T value) : m_value(std::move(value)) { }
-    Result(Error error) : m_value(std::move(error)) { }
+    Result(T value)
+        : m_value(std::move(value))
+    { }
+    Result(Error error)
+        : m_value(std::move(error))
+    { }
 
     bool ok() const { return std::holds_alternative<T>(m_value); }
     explicit operator bool() const { return ok(); }
@@ -40,6 +43,9 @@ private:
 // For operations that give no value.
 struct Done { };
 using Status = Result<Done>;
-inline Status success() { return Done {}; }
+inline Status success()
+{
+    return Done {};
+}
 
 } // namespace lumora

@@ -59,6 +59,39 @@ std::string escapeName(std::string_view name)
     return escaped;
 }
 
+// Object names must stay well inside NAME_MAX (255) once the lock-file suffixes are added.
+constexpr std::size_t longestEscapedName = 150;
+constexpr std::size_t keptPrefixOfLongName = 100;
+
+// FNV-1a with 128 bits: stable across processes and builds, and wide enough that two
+// different long names of one user never meet by chance.
+std::string nameDigest(std::string_view name)
+{
+    __extension__ using Wide = unsigned __int128;
+    const Wide prime = (Wide(1) << 88) + 0x13B;
+    Wide hash = (Wide(0x6c62272e07bb0142ull) << 64) | Wide(0x62b821756295c58dull);
+    for (unsigned char c : name) {
+        hash ^= c;
+        hash *= prime;
+    }
+    static const char hex[] = "0123456789abcdef";
+    std::string digits(32, '0');
+    for (int i = 31; i >= 0; --i) {
+        digits[static_cast<std::size_t>(i)] = hex[static_cast<unsigned>(hash & 0xF)];
+        hash >>= 4;
+    }
+    return digits;
+}
+
+// A readable beginning of a long name and a digest of all of it.
+std::string boundedObjectName(std::string_view name)
+{
+    std::string escaped = escapeName(name);
+    if (escaped.size() <= longestEscapedName)
+        return escaped;
+    return escaped.substr(0, keptPrefixOfLongName) + "~" + nameDigest(name);
+}
+
 } // namespace
 
 std::string lumoraHome()
@@ -107,7 +140,7 @@ std::string sharedObjectName(std::string_view kind, std::string_view name)
     // The isolate script of the tests removes "/dev/shm/*.<namespace>.*"; keep the
     // namespace between dots.
     return "/lumora." + std::to_string(geteuid()) + "." + escapeName(lumoraNamespace()) + "."
-        + std::string(kind) + "." + escapeName(name);
+        + std::string(kind) + "." + boundedObjectName(name);
 }
 
 } // namespace lumora::kernel

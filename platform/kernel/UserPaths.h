@@ -36,7 +36,9 @@ Result<std::string> privateRuntimeDir();
 // object. `kind` tells objects of different types apart ("mutex", "map", "seg", ...);
 // `name` is the system's own object name, any bytes: characters outside [A-Za-z0-9_-]
 // are escaped, so "Global\MappingQELFilePlugIn" and "Global/MappingQELFilePlugIn" stay
-// distinct. Names of different users and namespaces never collide.
+// distinct. Names of different users and namespaces never collide. A name whose escaped
+// form is longer than 150 bytes becomes its first 100 escaped bytes, '~' and a 128-bit
+// digest of the whole name, so that the result stays a valid file name.
 std::string sharedObjectName(std::string_view kind, std::string_view name);
 
 } // namespace lumora::kernel

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Thumbnails through the whole component path (image object, CoCreateInstance, module,
+# LoadFile, Resize to fit 80 x 60) against Pillow's draft and resize, on the same JPEG
+# files, measured in the same run. Builds nothing: build first with
+#   cmake -S . -B build -G Ninja -DLUMORA_BENCH=ON && cmake --build build --target lumora-component-bench
+# Installs python3-pil with apt-get when it is missing. Argument: rounds (default 3).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${LUMORA_BUILD:-$root/build}
+bench="$build/bin/lumora-component-bench"
+rounds=${1:-3}
+if [ ! -x "$bench" ]; then
+    echo "run.sh: $bench is missing; build with -DLUMORA_BENCH=ON" >&2
+    exit 1
+fi
+if ! python3 -c 'import PIL' 2>/dev/null; then
+    if [ "$(id -u)" -eq 0 ]; then apt-get install -y python3-pil >/dev/null; else sudo apt-get install -y python3-pil >/dev/null; fi
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumora-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/corpus"
+# The component is registered in a registry of the benchmark's own.
+export LUMORA_HOME="$work/home"
+"$bench" "$work/corpus" 1 >/dev/null
+ours=$("$bench" "$work/corpus" "$rounds")
+pillow=$(python3 "$here/pillow_thumbs.py" "$work/corpus" "$rounds")
+echo "$ours" "$pillow" | awk '{ printf "thumbnails of %d JPEG files: component %.2f ms, Pillow draft+resize %.2f ms per file, ratio %.2f (below 1: faster)\n", $1, $2, $4, $2 / $4 }'

@@ -1,0 +1,9 @@
+// libFuzzer entry for the BMP reader.
+
+#include "platform/imaging/codecs/BmpCodec.h"
+#include "platform/imaging/codecs/fuzz/FuzzTarget.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return lumora::imaging::fuzzing::runDecoder(lumora::imaging::decodeBmp, data, size);
+}

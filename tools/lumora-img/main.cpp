@@ -1,0 +1,125 @@
+// lumora-img: what the imaging component makes of picture files, on the command line.
+
+#include "platform/com/ComRuntime.h"
+#include "tools/lumora-img/ComponentSetup.h"
+#include "tools/lumora-img/ImgCommands.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: lumora-img [--json] COMMAND ARGUMENTS
+
+Reads, converts and shrinks pictures with Lumora's imaging component (BMP, PNG, TIFF, GIF,
+JPEG), exactly as the viewer does.
+
+  info FILE...               width, height, bits per pixel, pages, format code and
+                             extension of each file, from its headers only
+  convert IN OUT FORMAT BPP  write IN as OUT in FORMAT at BPP bits per pixel
+                             FORMAT: jpg, png, tif, bmp, gif, or a format code
+                             (1 JPG, 2 PNG, 3 TIF, 6 BMP, 10 BMP, 11 GIF)
+                             BPP: BMP, PNG, TIF 1, 4, 8, 24 (and more); GIF 1 to 8;
+                             JPG 8 (grey) or 24
+  thumb IN OUT W H           shrink IN to fit inside W x H, keeping its proportions
+                             (never enlarged); written as OUT's extension says
+                             (.jpg, .png, .tif, .bmp, .gif), PNG otherwise
+
+The component is used through the registry, as the viewer uses it. When
+HKEY_CLASSES_ROOT has no entry for it (or names a missing file), lumora-img registers
+libLumoraImaging.so from beside itself (or ../lib/lumora/) by calling the module's
+DllRegisterServer, as lumora-setup would.
+
+Limits: pictures beyond HKEY_CURRENT_USER\Software\Lumora\Imaging MaxPixels (default
+100000000) or files beyond MaxFileBytes (default 536870912) are refused.
+
+Options:
+  --json   results as one JSON document on standard output
+  --help   this text
+
+Exit status: 0 on success, 1 when a file could not be read or written, 2 for a wrong
+command line.
+)";
+
+using Handler = int (*)(const lumora::img::Invocation&);
+
+struct Command {
+    const char* name;
+    std::size_t fewestArguments;
+    std::size_t mostArguments;
+    Handler handler;
+    const char* synopsis;
+};
+
+constexpr Command kCommands[] = {
+    { "info", 1, SIZE_MAX, lumora::img::infoCommand, "info FILE..." },
+    { "convert", 4, 4, lumora::img::convertCommand, "convert IN OUT FORMAT BPP" },
+    { "thumb", 4, 4, lumora::img::thumbCommand, "thumb IN OUT W H" },
+};
+
+int usageError(const std::string& message)
+{
+    std::fprintf(stderr, "lumora-img: %s (see lumora-img --help)\n", message.c_str());
+    return 2;
+}
+
+const Command* findCommand(std::string_view name)
+{
+    for (const Command& command : kCommands) {
+        if (name == command.name)
+            return &command;
+    }
+    return nullptr;
+}
+
+// Runs a command inside a COM apartment with the component registered.
+int runCommand(const Command& command, const lumora::img::Invocation& invocation)
+{
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        lumora::img::reportError("the component runtime cannot start");
+        return 1;
+    }
+    int status = 1;
+    auto component = lumora::img::ensureImagingComponent();
+    if (component.ok())
+        status = command.handler(invocation);
+    else
+        lumora::img::reportError(component.error().message);
+    CoUninitialize();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    lumora::img::Invocation invocation;
+    std::vector<std::string> words;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (!optionsEnded && argument == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (!optionsEnded && argument == "--json")
+            invocation.json = true;
+        else if (!optionsEnded && argument == "--")
+            optionsEnded = true;
+        else if (!optionsEnded && argument.size() > 1 && argument[0] == '-')
+            return usageError("unknown option " + std::string(argument));
+        else
+            words.emplace_back(argument);
+    }
+    if (words.empty())
+        return usageError("no command given");
+    const Command* command = findCommand(words.front());
+    if (!command)
+        return usageError("unknown command '" + words.front() + "'");
+    invocation.arguments.assign(words.begin() + 1, words.end());
+    std::size_t count = invocation.arguments.size();
+    if (count < command->fewestArguments || count > command->mostArguments)
+        return usageError(std::string("usage: lumora-img ") + command->synopsis);
+    return runCommand(*command, invocation);
+}
