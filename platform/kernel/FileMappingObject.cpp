@@ -28,7 +28,8 @@ struct FileMappingObject::State {
 };
 
 FileMappingObject::FileMappingObject(std::unique_ptr<State> state)
-    : m_state(std::move(state))
+    : KernelObject(objectKind)
+    , m_state(std::move(state))
 { }
 
 FileMappingObject::~FileMappingObject() = default;

@@ -18,6 +18,8 @@ namespace lumora::kernel {
 
 class FileMappingObject final : public KernelObject {
 public:
+    static constexpr Kind objectKind = Kind::fileMapping;
+
     struct Created {
         std::shared_ptr<FileMappingObject> mapping;
         bool existed = false; // a live mapping of that name was there; it keeps its size

@@ -24,8 +24,11 @@ struct Entry {
 
 class FileSearch final : public lumora::kernel::KernelObject {
 public:
+    static constexpr Kind objectKind = Kind::fileSearch;
+
     explicit FileSearch(std::vector<Entry> entries)
-        : m_entries(std::move(entries))
+        : KernelObject(objectKind)
+        , m_entries(std::move(entries))
     { }
 
     bool next(WIN32_FIND_DATA& found)

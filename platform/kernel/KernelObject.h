@@ -8,10 +8,21 @@ namespace lumora::kernel {
 
 class KernelObject {
 public:
-    KernelObject() = default;
+    // Each derived class names its kind in a static `objectKind`, which HandleTable::findAs
+    // checks, so that a handle of one kind never reaches a function for another.
+    enum class Kind { mutex, fileMapping, fileSearch };
+
+    explicit KernelObject(Kind kind)
+        : m_kind(kind)
+    { }
     virtual ~KernelObject() = default;
     KernelObject(const KernelObject&) = delete;
     KernelObject& operator=(const KernelObject&) = delete;
+
+    Kind kind() const { return m_kind; }
+
+private:
+    const Kind m_kind;
 };
 
 } // namespace lumora::kernel

@@ -126,7 +126,8 @@ struct MutexObject::State {
 };
 
 MutexObject::MutexObject(std::unique_ptr<State> state)
-    : m_state(std::move(state))
+    : KernelObject(objectKind)
+    , m_state(std::move(state))
 { }
 
 MutexObject::~MutexObject()

@@ -25,6 +25,8 @@ namespace lumora::kernel {
 
 class MutexObject final : public KernelObject {
 public:
+    static constexpr Kind objectKind = Kind::mutex;
+
     struct Created {
         std::shared_ptr<MutexObject> mutex;
         bool existed = false; // a live mutex of that name was there already

@@ -36,6 +36,11 @@ TEST(KernelMutex, secondCreateOfANameReachesTheSameMutex)
     EXPECT_EQ(waitFromOtherThread(second, 0), WAIT_TIMEOUT);
     ASSERT_TRUE(ReleaseMutex(first));
     EXPECT_EQ(waitFromOtherThread(second, 0), WAIT_OBJECT_0);
+
+    // Ownership belongs to the mutex, not to the handle it was taken through.
+    ASSERT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(second));
+    EXPECT_EQ(waitFromOtherThread(first, 0), WAIT_OBJECT_0);
     CloseHandle(first);
     CloseHandle(second);
 }
