@@ -108,7 +108,8 @@ LRESULT DispatchMessage(const MSG* message)
         // never make us call an address it chose.
         auto procedure = ThreadQueue::current()->timerProcedure(message->hwnd, message->wParam);
         if (procedure
-            && reinterpret_cast<std::intptr_t>(procedure) == static_cast<std::intptr_t>(message->lParam)) {
+            && reinterpret_cast<std::intptr_t>(procedure)
+                == static_cast<std::intptr_t>(message->lParam)) {
             procedure(message->hwnd, WM_TIMER, message->wParam, GetTickCount());
             return 0;
         }
@@ -122,8 +123,7 @@ LRESULT DispatchMessage(const MSG* message)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    return callWindow(*window, message->hwnd, message->message, message->wParam,
-                      message->lParam);
+    return callWindow(*window, message->hwnd, message->message, message->wParam, message->lParam);
 }
 
 void PostQuitMessage(int exitCode)

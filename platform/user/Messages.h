@@ -117,7 +117,7 @@ constexpr int SW_FORCEMINIMIZE = 11;
 // own business; this library carries the z-order and show/hide parts.
 constexpr HWND HWND_TOP = 0;
 constexpr HWND HWND_BOTTOM = 1;
-constexpr HWND HWND_TOPMOST = 0xFFFFFFFFu;   // (HWND)-1
+constexpr HWND HWND_TOPMOST = 0xFFFFFFFFu; // (HWND)-1
 constexpr HWND HWND_NOTOPMOST = 0xFFFFFFFEu; // (HWND)-2
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;

@@ -38,7 +38,7 @@ std::optional<WindowRecord> findWindow(HWND hwnd)
 
 // Waits for the answer, handling messages sent to this thread's windows meanwhile.
 void awaitReply(ThreadQueue& queue, const PendingReply& reply, UINT flags,
-                std::optional<Clock::time_point> deadline)
+    std::optional<Clock::time_point> deadline)
 {
     const bool acceptSent = !(flags & SMTO_BLOCK);
     while (!reply.done()) {
@@ -64,7 +64,7 @@ SendOutcome outcomeOf(const PendingReply& reply)
 }
 
 SendOutcome sendToThread(const LocalWindow& window, HWND hwnd, UINT message, WPARAM wParam,
-                         LPARAM lParam, UINT flags, std::optional<Clock::time_point> deadline)
+    LPARAM lParam, UINT flags, std::optional<Clock::time_point> deadline)
 {
     if ((flags & SMTO_ABORTIFHUNG) && window.owner->hung())
         return failure(ERROR_TIMEOUT);
@@ -83,7 +83,7 @@ SendOutcome sendToThread(const LocalWindow& window, HWND hwnd, UINT message, WPA
 }
 
 SendOutcome sendToProcess(pid_t owner, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                          UINT flags, std::optional<Clock::time_point> deadline)
+    UINT flags, std::optional<Clock::time_point> deadline)
 {
     auto endpoint = MessageEndpoint::running();
     if (!endpoint)
@@ -91,8 +91,8 @@ SendOutcome sendToProcess(pid_t owner, HWND hwnd, UINT message, WPARAM wParam, L
     auto queue = ThreadQueue::current();
     auto reply = std::make_shared<PendingReply>(queue);
     DWORD error = ERROR_SUCCESS;
-    const std::uint64_t id =
-        (*endpoint)->send(owner, hwnd, message, wParam, lParam, flags, reply, error);
+    const std::uint64_t id
+        = (*endpoint)->send(owner, hwnd, message, wParam, lParam, flags, reply, error);
     if (id == 0)
         return failure(error);
     awaitReply(*queue, *reply, flags, deadline);
@@ -102,7 +102,7 @@ SendOutcome sendToProcess(pid_t owner, HWND hwnd, UINT message, WPARAM wParam, L
 }
 
 SendOutcome send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
-                 std::optional<Clock::time_point> deadline)
+    std::optional<Clock::time_point> deadline)
 {
     auto record = findWindow(hwnd);
     if (!record)
@@ -137,7 +137,7 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         error = endpoint ? (*endpoint)->post(record->ownerProcess, hwnd, message, wParam, lParam)
                          : lumora::kernel::win32ErrorFromErrno(endpoint.error().code);
     } else if (auto window = LocalWindows::instance().find(hwnd); window && window->owner) {
-        error = window->owner->post(MSG { hwnd, message, wParam, lParam, GetTickCount(), { } });
+        error = window->owner->post(MSG { hwnd, message, wParam, lParam, GetTickCount(), {} });
         if (error == ERROR_INVALID_THREAD_ID)
             error = ERROR_INVALID_WINDOW_HANDLE;
     }
@@ -151,7 +151,7 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
         : ThreadQueue::ofThread(static_cast<pid_t>(threadId));
     if (!queue)
         return failWith(ERROR_INVALID_THREAD_ID);
-    DWORD error = queue->post(MSG { 0, message, wParam, lParam, GetTickCount(), { } });
+    DWORD error = queue->post(MSG { 0, message, wParam, lParam, GetTickCount(), {} });
     return error == ERROR_SUCCESS ? TRUE : failWith(error);
 }
 
@@ -164,7 +164,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
-                           UINT timeoutMs, DWORD_PTR* result)
+    UINT timeoutMs, DWORD_PTR* result)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     SendOutcome outcome = send(hwnd, message, wParam, lParam, flags, deadline);

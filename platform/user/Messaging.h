@@ -35,4 +35,4 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // `flags`: SMTO_NORMAL, SMTO_BLOCK, SMTO_ABORTIFHUNG (SMTO_NOTIMEOUTIFNOTHUNG is taken and
 // ignored). Nonzero on success with the answer in `result` (when given).
 LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
-                           UINT timeoutMs, DWORD_PTR* result);
+    UINT timeoutMs, DWORD_PTR* result);

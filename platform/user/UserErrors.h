@@ -8,7 +8,7 @@
 namespace lumora::user {
 
 constexpr DWORD ERROR_NO_MORE_USER_HANDLES = 1158; // the window directory is full
-constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;  // PostThreadMessage to no thread of ours
-constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;   // a queue already holds 10000 messages
+constexpr DWORD ERROR_INVALID_THREAD_ID = 1444; // PostThreadMessage to no thread of ours
+constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816; // a queue already holds 10000 messages
 
 } // namespace lumora::user

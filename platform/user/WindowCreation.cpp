@@ -39,8 +39,8 @@ HWND failCreate(DWORD error)
     return 0;
 }
 
-HWND registerWindow(WindowHandler* handler, WNDPROC procedure, HWND parent, DWORD style,
-                    DWORD exStyle)
+HWND registerWindow(
+    WindowHandler* handler, WNDPROC procedure, HWND parent, DWORD style, DWORD exStyle)
 {
     if (!handler && !procedure)
         return failCreate(ERROR_INVALID_PARAMETER);
@@ -56,8 +56,8 @@ HWND registerWindow(WindowHandler* handler, WNDPROC procedure, HWND parent, DWOR
     auto hwnd = (*directory)->add(currentThreadId(), parent, stateFromStyle(style, exStyle));
     if (!hwnd) {
         const int code = hwnd.error().code;
-        return failCreate(code == ENOSPC ? ERROR_NO_MORE_USER_HANDLES
-                                         : kernel::win32ErrorFromErrno(code));
+        return failCreate(
+            code == ENOSPC ? ERROR_NO_MORE_USER_HANDLES : kernel::win32ErrorFromErrno(code));
     }
     LocalWindow window { handler, procedure, currentThreadId(), queue };
     LocalWindows::instance().add(*hwnd, window);

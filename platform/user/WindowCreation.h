@@ -13,7 +13,8 @@
 //   ends the window again and createWindow fails.
 // - DestroyWindow is for the owner thread only. It ends the window's children of the same
 //   thread first, then sends the window WM_DESTROY and WM_NCDESTROY, and then the handle
-//   is no window in any process; messages still queued for it and its timers are dropped.
+//   is no window in any process; posted messages still queued for it and its timers are
+//   dropped, and senders still waiting for it get ERROR_INVALID_WINDOW_HANDLE at once.
 // - When a thread ends, its remaining windows end with it without further messages.
 // Failures give 0 or FALSE and the reason in GetLastError.
 

@@ -24,8 +24,8 @@ RequestOutcome request(HWND hwnd, UINT kind, WPARAM wParam = 0, LPARAM lParam = 
     if (auto window = LocalWindows::instance().findOwnedByCaller(hwnd))
         return { true, carryOutRequest(*window, hwnd, kind, wParam, lParam) };
     DWORD_PTR result = 0;
-    if (!SendMessageTimeout(hwnd, kind, wParam, lParam, SMTO_ABORTIFHUNG, REQUEST_TIMEOUT_MS,
-                            &result))
+    if (!SendMessageTimeout(
+            hwnd, kind, wParam, lParam, SMTO_ABORTIFHUNG, REQUEST_TIMEOUT_MS, &result))
         return {};
     return { true, static_cast<LRESULT>(result) };
 }

@@ -21,6 +21,8 @@ namespace {
 void dropWindowsOfThread(pid_t thread)
 {
     std::vector<HWND> ended = LocalWindows::instance().takeWindowsOfThread(thread);
+    if (ended.empty())
+        return;
     auto directory = WindowDirectory::shared();
     if (!directory)
         return;
@@ -30,7 +32,8 @@ void dropWindowsOfThread(pid_t thread)
 
 } // namespace
 
-LocalWindows::LocalWindows() : m_impl(new Impl)
+LocalWindows::LocalWindows()
+    : m_impl(new Impl)
 {
     ThreadQueue::setThreadEndObserver(&dropWindowsOfThread);
 }

@@ -63,7 +63,7 @@ void unlinkSocketAtExit()
 
 Result<sockaddr_un> socketAddress(const std::string& path)
 {
-    sockaddr_un address { };
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path)
         return Error { ENAMETOOLONG, "socket path too long: " + path };
@@ -102,7 +102,7 @@ struct MessageEndpoint::Impl {
     bool route(const std::shared_ptr<Connection>& connection, const MessageFrame& frame);
     void routeSend(const std::shared_ptr<Connection>& connection, const MessageFrame& frame);
     void reply(const std::shared_ptr<Connection>& connection, std::uint64_t id, LRESULT result,
-               DWORD error);
+        DWORD error);
     void drop(const std::shared_ptr<Connection>& connection);
 };
 
@@ -142,7 +142,7 @@ void MessageEndpoint::Impl::flush(Connection& connection)
     std::lock_guard<std::mutex> guard(connection.writeLock);
     while (connection.fd >= 0 && !connection.unsent.empty()) {
         ssize_t written = ::send(connection.fd, connection.unsent.data(), connection.unsent.size(),
-                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+            MSG_DONTWAIT | MSG_NOSIGNAL);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -154,8 +154,7 @@ void MessageEndpoint::Impl::flush(Connection& connection)
     }
 }
 
-Result<std::shared_ptr<Connection>> MessageEndpoint::Impl::connectionTo(pid_t process,
-                                                                        DWORD& error)
+Result<std::shared_ptr<Connection>> MessageEndpoint::Impl::connectionTo(pid_t process, DWORD& error)
 {
     std::lock_guard<std::mutex> guard(lock);
     if (auto found = outgoing.find(process); found != outgoing.end() && !found->second->broken)
@@ -286,8 +285,8 @@ void MessageEndpoint::Impl::readFrom(const std::shared_ptr<Connection>& connecti
 }
 
 // False for a frame that has no business on this connection: the peer is not one of ours.
-bool MessageEndpoint::Impl::route(const std::shared_ptr<Connection>& connection,
-                                  const MessageFrame& frame)
+bool MessageEndpoint::Impl::route(
+    const std::shared_ptr<Connection>& connection, const MessageFrame& frame)
 {
     if (frame.magic != FRAME_MAGIC)
         return false;
@@ -298,7 +297,7 @@ bool MessageEndpoint::Impl::route(const std::shared_ptr<Connection>& connection,
         auto window = LocalWindows::instance().find(frame.hwnd);
         if (window && window->owner) {
             window->owner->post(MSG { frame.hwnd, frame.message, frame.wParam,
-                                      static_cast<LPARAM>(frame.lParam), GetTickCount(), { } });
+                static_cast<LPARAM>(frame.lParam), GetTickCount(), {} });
         }
         return true;
     }
@@ -326,8 +325,8 @@ bool MessageEndpoint::Impl::route(const std::shared_ptr<Connection>& connection,
     return false;
 }
 
-void MessageEndpoint::Impl::routeSend(const std::shared_ptr<Connection>& connection,
-                                      const MessageFrame& frame)
+void MessageEndpoint::Impl::routeSend(
+    const std::shared_ptr<Connection>& connection, const MessageFrame& frame)
 {
     auto window = LocalWindows::instance().find(frame.hwnd);
     if (!window || !window->owner) {
@@ -353,8 +352,8 @@ void MessageEndpoint::Impl::routeSend(const std::shared_ptr<Connection>& connect
         reply(connection, frame.id, 0, refused);
 }
 
-void MessageEndpoint::Impl::reply(const std::shared_ptr<Connection>& connection, std::uint64_t id,
-                                  LRESULT result, DWORD error)
+void MessageEndpoint::Impl::reply(
+    const std::shared_ptr<Connection>& connection, std::uint64_t id, LRESULT result, DWORD error)
 {
     MessageFrame frame;
     frame.kind = FrameKind::Reply;
@@ -444,8 +443,8 @@ Result<MessageEndpoint*> MessageEndpoint::running()
     return endpoint;
 }
 
-DWORD MessageEndpoint::post(pid_t ownerProcess, HWND hwnd, UINT message, WPARAM wParam,
-                            LPARAM lParam)
+DWORD MessageEndpoint::post(
+    pid_t ownerProcess, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     DWORD error = ERROR_SUCCESS;
     auto connection = m_impl->connectionTo(ownerProcess, error);
@@ -469,8 +468,7 @@ DWORD MessageEndpoint::post(pid_t ownerProcess, HWND hwnd, UINT message, WPARAM 
 }
 
 std::uint64_t MessageEndpoint::send(pid_t ownerProcess, HWND hwnd, UINT message, WPARAM wParam,
-                                    LPARAM lParam, UINT flags,
-                                    std::shared_ptr<PendingReply> reply, DWORD& error)
+    LPARAM lParam, UINT flags, std::shared_ptr<PendingReply> reply, DWORD& error)
 {
     auto connection = m_impl->connectionTo(ownerProcess, error);
     if (!connection)

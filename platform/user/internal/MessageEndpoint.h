@@ -20,6 +20,8 @@
 //   is answered at once with ERROR_INVALID_WINDOW_HANDLE.
 // - A send flagged SMTO_ABORTIFHUNG to a hung owner thread is answered with ERROR_TIMEOUT
 //   without queueing it.
+// Hazard: a post succeeds once its frame is written; one that finds the owner thread's
+// queue full (10000) or the window gone on arrival is dropped, as nobody waits to hear.
 
 #include "platform/kernel/Result.h"
 #include "platform/kernel/WinTypes.h"
@@ -47,16 +49,17 @@ public:
 
     // Sends to a window of process `ownerProcess`; its answer completes `reply` (from the
     // receiver thread). The id to give to forget(), or 0 and the reason in `error`.
-    std::uint64_t send(pid_t ownerProcess, HWND hwnd, UINT message, WPARAM wParam,
-                       LPARAM lParam, UINT flags, std::shared_ptr<PendingReply> reply,
-                       DWORD& error);
+    std::uint64_t send(pid_t ownerProcess, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+        UINT flags, std::shared_ptr<PendingReply> reply, DWORD& error);
     // The sender has stopped waiting; a later answer is dropped.
     void forget(std::uint64_t id);
 
     struct Impl;
 
 private:
-    explicit MessageEndpoint(Impl* impl) : m_impl(impl) { }
+    explicit MessageEndpoint(Impl* impl)
+        : m_impl(impl)
+    { }
     Impl* m_impl;
 };
 

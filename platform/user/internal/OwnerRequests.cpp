@@ -73,8 +73,8 @@ LRESULT focus(WindowDirectory& directory, const LocalWindow& window, HWND hwnd)
     return static_cast<LRESULT>(before);
 }
 
-LRESULT windowPos(WindowDirectory& directory, const LocalWindow& window, HWND hwnd,
-                  HWND insertAfter, UINT flags)
+LRESULT windowPos(
+    WindowDirectory& directory, const LocalWindow& window, HWND hwnd, HWND insertAfter, UINT flags)
 {
     WindowHandler* handler = window.handler;
     if (!(flags & SWP_NOZORDER)) {
@@ -96,8 +96,8 @@ LRESULT windowPos(WindowDirectory& directory, const LocalWindow& window, HWND hw
 
 } // namespace
 
-LRESULT carryOutRequest(const LocalWindow& window, HWND hwnd, UINT request, WPARAM wParam,
-                        LPARAM lParam)
+LRESULT carryOutRequest(
+    const LocalWindow& window, HWND hwnd, UINT request, WPARAM wParam, LPARAM lParam)
 {
     auto directory = WindowDirectory::shared();
     if (!directory)

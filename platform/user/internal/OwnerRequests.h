@@ -11,12 +11,13 @@
 
 namespace lumora::user {
 
-constexpr UINT REQUEST_SHOW = LUMORA_WM_REQUEST_FIRST + 1;       // wParam: SW_ command
+constexpr UINT REQUEST_SHOW = LUMORA_WM_REQUEST_FIRST + 1; // wParam: SW_ command
 constexpr UINT REQUEST_RAISE = LUMORA_WM_REQUEST_FIRST + 2;
 constexpr UINT REQUEST_FOREGROUND = LUMORA_WM_REQUEST_FIRST + 3;
 constexpr UINT REQUEST_FOCUS = LUMORA_WM_REQUEST_FIRST + 4;
-constexpr UINT REQUEST_ENABLE = LUMORA_WM_REQUEST_FIRST + 5;     // wParam: enable
-constexpr UINT REQUEST_WINDOW_POS = LUMORA_WM_REQUEST_FIRST + 6; // wParam: insert after, lParam: SWP_
+constexpr UINT REQUEST_ENABLE = LUMORA_WM_REQUEST_FIRST + 5; // wParam: enable
+constexpr UINT REQUEST_WINDOW_POS
+    = LUMORA_WM_REQUEST_FIRST + 6; // wParam: insert after, lParam: SWP_
 
 inline bool isOwnerRequest(UINT message)
 {
@@ -26,7 +27,7 @@ inline bool isOwnerRequest(UINT message)
 // Carries out a request on a window of the calling thread; its result is the result of the
 // Win32 call that asked (ShowWindow: previously visible; EnableWindow: previously disabled;
 // SetFocus: the window that had the focus; the others TRUE). Unknown requests give 0.
-LRESULT carryOutRequest(const LocalWindow& window, HWND hwnd, UINT request, WPARAM wParam,
-                        LPARAM lParam);
+LRESULT carryOutRequest(
+    const LocalWindow& window, HWND hwnd, UINT request, WPARAM wParam, LPARAM lParam);
 
 } // namespace lumora::user

@@ -11,7 +11,7 @@ bool peerAllowed(const ucred& peer, uid_t ownUser, std::optional<pid_t> expected
 
 std::optional<ucred> peerCredentials(int socket)
 {
-    ucred credentials { };
+    ucred credentials {};
     socklen_t length = sizeof credentials;
     if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
         || length != sizeof credentials)

@@ -15,7 +15,9 @@ class ThreadQueue;
 
 class PendingReply {
 public:
-    explicit PendingReply(std::weak_ptr<ThreadQueue> waiter) : m_waiter(std::move(waiter)) { }
+    explicit PendingReply(std::weak_ptr<ThreadQueue> waiter)
+        : m_waiter(std::move(waiter))
+    { }
 
     // The first call stores the answer and wakes the waiting thread; later calls do nothing.
     void complete(LRESULT result, DWORD error);

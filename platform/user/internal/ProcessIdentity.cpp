@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <poll.h>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -61,12 +64,63 @@ std::uint64_t ownStartTime()
     return startTime;
 }
 
+namespace {
+
+// Liveness is asked for on every message to another process; reading /proc each time
+// costs more than the message. A process descriptor (pidfd) of a process whose start time
+// was checked once answers later questions with one poll: it turns readable when that
+// very process ends, whoever gets its pid afterwards.
+class LivenessCache {
+public:
+    bool alive(pid_t pid, std::uint64_t startTime)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (auto found = m_known.find(pid); found != m_known.end()) {
+            if (found->second.startTime == startTime && !ended(found->second.fd))
+                return true;
+            close(found->second.fd);
+            m_known.erase(found);
+        }
+        const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        auto actual = processStartTime(pid);
+        const bool running = actual && *actual == startTime;
+        if (fd < 0)
+            return running;
+        if (!running || m_known.size() >= MAX_KNOWN) {
+            close(fd);
+            return running;
+        }
+        m_known[pid] = Known { startTime, fd };
+        return true;
+    }
+
+private:
+    static constexpr size_t MAX_KNOWN = 256;
+
+    struct Known {
+        std::uint64_t startTime;
+        int fd;
+    };
+
+    static bool ended(int fd)
+    {
+        pollfd watched { fd, POLLIN, 0 };
+        return poll(&watched, 1, 0) != 0;
+    }
+
+    std::mutex m_lock;
+    std::map<pid_t, Known> m_known;
+};
+
+} // namespace
+
 bool processAlive(pid_t pid, std::uint64_t startTime)
 {
     if (pid == getpid())
         return startTime == ownStartTime();
-    auto actual = processStartTime(pid);
-    return actual && *actual == startTime;
+    // Kept for the life of the process: exit handlers still ask.
+    static auto* cache = new LivenessCache;
+    return cache->alive(pid, startTime);
 }
 
 pid_t currentThreadId()

@@ -138,10 +138,10 @@ struct ThreadQueue::Impl {
 
     void armTimerFd()
     {
-        itimerspec spec { };
+        itimerspec spec {};
         if (auto next = nextTimerDue()) {
-            auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                next->time_since_epoch());
+            auto since
+                = std::chrono::duration_cast<std::chrono::nanoseconds>(next->time_since_epoch());
             // An all-zero value would disarm; a due timer still needs to wake the watcher.
             if (since.count() <= 0)
                 since = std::chrono::nanoseconds(1);
@@ -180,7 +180,8 @@ namespace {
 thread_local QueueHolder currentQueue;
 }
 
-ThreadQueue::ThreadQueue() : m_impl(std::make_unique<Impl>())
+ThreadQueue::ThreadQueue()
+    : m_impl(std::make_unique<Impl>())
 {
     m_impl->thread = currentThreadId();
 }
@@ -266,22 +267,21 @@ std::optional<MSG> ThreadQueue::take(const MessageFilter& filter, bool remove)
     std::lock_guard<std::mutex> guard(m_impl->lock);
     Impl& impl = *m_impl;
     std::optional<MSG> taken;
-    auto posted = std::find_if(impl.posted.begin(), impl.posted.end(), [&](const MSG& message) {
-        return passes(filter, message.hwnd, message.message);
-    });
+    auto posted = std::find_if(impl.posted.begin(), impl.posted.end(),
+        [&](const MSG& message) { return passes(filter, message.hwnd, message.message); });
     const auto now = Clock::now();
     if (posted != impl.posted.end()) {
         taken = *posted;
         if (remove)
             impl.posted.erase(posted);
     } else if (impl.quitCode) {
-        taken = MSG { 0, WM_QUIT, static_cast<WPARAM>(*impl.quitCode), 0, GetTickCount(), { } };
+        taken = MSG { 0, WM_QUIT, static_cast<WPARAM>(*impl.quitCode), 0, GetTickCount(), {} };
         if (remove)
             impl.quitCode.reset();
     } else if (auto timer = impl.dueTimer(filter, now); timer != impl.timers.end()) {
         taken = MSG { timer->hwnd, WM_TIMER, timer->id,
-                      static_cast<LPARAM>(reinterpret_cast<std::intptr_t>(timer->procedure)),
-                      GetTickCount(), { } };
+            static_cast<LPARAM>(reinterpret_cast<std::intptr_t>(timer->procedure)), GetTickCount(),
+            {} };
         if (remove)
             timer->due = now + timer->period;
     }
@@ -306,7 +306,7 @@ size_t ThreadQueue::waitingCount()
     std::lock_guard<std::mutex> guard(m_impl->lock);
     const auto now = Clock::now();
     const auto due = std::count_if(m_impl->timers.begin(), m_impl->timers.end(),
-                                   [now](const Timer& timer) { return timer.due <= now; });
+        [now](const Timer& timer) { return timer.due <= now; });
     return m_impl->posted.size() + (m_impl->quitCode ? 1 : 0) + static_cast<size_t>(due);
 }
 
@@ -328,28 +328,42 @@ void ThreadQueue::postQuit(int exitCode)
 
 void ThreadQueue::forgetWindow(HWND hwnd)
 {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    std::erase_if(m_impl->posted, [hwnd](const MSG& message) { return message.hwnd == hwnd; });
-    std::erase_if(m_impl->timers, [hwnd](const Timer& timer) { return timer.hwnd == hwnd; });
+    std::vector<std::shared_ptr<SentMessage>> refused;
+    {
+        std::lock_guard<std::mutex> guard(m_impl->lock);
+        Impl& impl = *m_impl;
+        std::erase_if(impl.posted, [hwnd](const MSG& message) { return message.hwnd == hwnd; });
+        std::erase_if(impl.timers, [hwnd](const Timer& timer) { return timer.hwnd == hwnd; });
+        for (auto it = impl.sent.begin(); it != impl.sent.end();) {
+            if ((*it)->hwnd == hwnd) {
+                refused.push_back(std::move(*it));
+                it = impl.sent.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Their senders learn now, not whenever this thread looks at its queue again.
+    for (auto& message : refused)
+        message->reply(0, ERROR_INVALID_WINDOW_HANDLE);
 }
 
 UINT_PTR ThreadQueue::setTimer(HWND hwnd, UINT_PTR id, UINT periodMs, TIMERPROC procedure)
 {
     std::lock_guard<std::mutex> guard(m_impl->lock);
     Impl& impl = *m_impl;
-    auto existing = std::find_if(impl.timers.begin(), impl.timers.end(), [&](const Timer& timer) {
-        return timer.hwnd == hwnd && timer.id == id;
-    });
+    auto existing = std::find_if(impl.timers.begin(), impl.timers.end(),
+        [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
     if (hwnd == 0 && existing == impl.timers.end()) {
         // A thread timer gets an id of its own unless it replaces one the caller holds.
         do {
             id = impl.nextThreadTimerId++;
         } while (std::any_of(impl.timers.begin(), impl.timers.end(),
-                             [&](const Timer& timer) { return timer.hwnd == 0 && timer.id == id; }));
+            [&](const Timer& timer) { return timer.hwnd == 0 && timer.id == id; }));
     }
     const UINT period = std::clamp(periodMs, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
     Timer timer { hwnd, id, std::chrono::milliseconds(period),
-                  Clock::now() + std::chrono::milliseconds(period), procedure };
+        Clock::now() + std::chrono::milliseconds(period), procedure };
     if (existing != impl.timers.end())
         *existing = timer;
     else
@@ -363,16 +377,15 @@ UINT_PTR ThreadQueue::setTimer(HWND hwnd, UINT_PTR id, UINT periodMs, TIMERPROC 
 bool ThreadQueue::killTimer(HWND hwnd, UINT_PTR id)
 {
     std::lock_guard<std::mutex> guard(m_impl->lock);
-    const auto removed = std::erase_if(m_impl->timers, [&](const Timer& timer) {
-        return timer.hwnd == hwnd && timer.id == id;
-    });
+    const auto removed = std::erase_if(
+        m_impl->timers, [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
     if (m_impl->notifier)
         m_impl->armTimerFd();
     return removed > 0;
 }
 
-void ThreadQueue::waitForMessage(const MessageFilter& filter,
-                                 std::optional<Clock::time_point> deadline)
+void ThreadQueue::waitForMessage(
+    const MessageFilter& filter, std::optional<Clock::time_point> deadline)
 {
     std::unique_lock<std::mutex> guard(m_impl->lock);
     Impl& impl = *m_impl;
@@ -391,8 +404,8 @@ void ThreadQueue::waitForMessage(const MessageFilter& filter,
     }
 }
 
-void ThreadQueue::waitForReply(const PendingReply& reply, bool acceptSent,
-                               std::optional<Clock::time_point> deadline)
+void ThreadQueue::waitForReply(
+    const PendingReply& reply, bool acceptSent, std::optional<Clock::time_point> deadline)
 {
     std::unique_lock<std::mutex> guard(m_impl->lock);
     auto ready = [&] { return reply.done() || (acceptSent && !m_impl->sent.empty()); };
@@ -425,7 +438,7 @@ int ThreadQueue::notifierFd()
     if (notifier->epoll < 0 || notifier->event < 0 || notifier->timer < 0)
         return -1;
     for (int fd : { notifier->event, notifier->timer }) {
-        epoll_event interest { };
+        epoll_event interest {};
         interest.events = EPOLLIN;
         interest.data.fd = fd;
         if (epoll_ctl(notifier->epoll, EPOLL_CTL_ADD, fd, &interest) != 0)

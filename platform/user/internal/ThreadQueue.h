@@ -82,7 +82,8 @@ public:
     // The procedure SetTimer registered for a running timer; null for none.
     TIMERPROC timerProcedure(HWND hwnd, UINT_PTR id);
     void postQuit(int exitCode);
-    // Drops the posted messages and timers of a window that ends.
+    // Drops the posted messages and timers of a window that ends, and answers the messages
+    // sent to it with ERROR_INVALID_WINDOW_HANDLE.
     void forgetWindow(HWND hwnd);
 
     UINT_PTR setTimer(HWND hwnd, UINT_PTR id, UINT periodMs, TIMERPROC procedure);
@@ -93,8 +94,8 @@ public:
     void waitForMessage(const MessageFilter& filter, std::optional<Clock::time_point> deadline);
     // Blocks until `reply` is done, a sent message waits (when `acceptSent`), or the
     // deadline passes.
-    void waitForReply(const PendingReply& reply, bool acceptSent,
-                      std::optional<Clock::time_point> deadline);
+    void waitForReply(
+        const PendingReply& reply, bool acceptSent, std::optional<Clock::time_point> deadline);
     // Milliseconds until the next timer falls due (0 when one is due), -1 when none runs.
     int millisecondsToNextTimer();
 

@@ -73,10 +73,11 @@ namespace {
 
 class DirectoryLock {
 public:
-    DirectoryLock(WindowDirectory::Impl& impl, bool exclusive) : m_guard(impl.lock), m_fd(impl.fd)
+    DirectoryLock(WindowDirectory::Impl& impl, bool exclusive)
+        : m_guard(impl.lock)
+        , m_fd(impl.fd)
     {
-        while (flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
-        }
+        while (flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) { }
     }
     ~DirectoryLock() { flock(m_fd, LOCK_UN); }
     DirectoryLock(const DirectoryLock&) = delete;
@@ -101,7 +102,7 @@ Status prepareFile(int fd)
     if (!S_ISREG(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0)
         return Error { EPERM, "the window directory is not a private file of this user" };
     if (static_cast<size_t>(info.st_size) >= sizeof(DirectoryFile)) {
-        DirectoryHeader header { };
+        DirectoryHeader header {};
         if (pread(fd, &header, sizeof header, 0) == static_cast<ssize_t>(sizeof header)
             && header.magic == DIRECTORY_MAGIC && header.version == DIRECTORY_VERSION
             && header.capacity == CAPACITY && header.entrySize == sizeof(DirectoryEntry))
@@ -109,7 +110,7 @@ Status prepareFile(int fd)
     }
     if (ftruncate(fd, 0) != 0 || ftruncate(fd, sizeof(DirectoryFile)) != 0)
         return systemError("cannot size the window directory");
-    DirectoryHeader header { };
+    DirectoryHeader header {};
     header.magic = DIRECTORY_MAGIC;
     header.version = DIRECTORY_VERSION;
     header.capacity = CAPACITY;
@@ -128,8 +129,7 @@ Result<WindowDirectory::Impl*> openDirectory()
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return systemError("cannot open " + path);
-    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) { }
     Status prepared = prepareFile(fd);
     void* mapped = MAP_FAILED;
     if (prepared)
@@ -166,7 +166,7 @@ DirectoryEntry* liveEntry(DirectoryFile& table, HWND handle)
 WindowRecord recordOf(const DirectoryEntry& entry)
 {
     return WindowRecord { entry.handle, entry.ownerProcess, entry.ownerThread, entry.parent,
-                          entry.state };
+        entry.state };
 }
 
 // The next generation of a slot that gives a usable handle, or 0 when the slot is used up.

@@ -71,7 +71,9 @@ public:
     struct Impl;
 
 private:
-    explicit WindowDirectory(Impl* impl) : m_impl(impl) { }
+    explicit WindowDirectory(Impl* impl)
+        : m_impl(impl)
+    { }
     Impl* m_impl;
 };
 

@@ -4,8 +4,7 @@
 
 namespace lumora::user {
 
-LRESULT callWindow(const LocalWindow& window, HWND hwnd, UINT message, WPARAM wParam,
-                   LPARAM lParam)
+LRESULT callWindow(const LocalWindow& window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (isOwnerRequest(message))
         return carryOutRequest(window, hwnd, message, wParam, lParam);

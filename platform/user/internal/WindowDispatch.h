@@ -12,8 +12,8 @@ namespace lumora::user {
 
 // Runs one message through the window's handler or procedure, or carries out a request.
 // Caller: the owner thread.
-LRESULT callWindow(const LocalWindow& window, HWND hwnd, UINT message, WPARAM wParam,
-                   LPARAM lParam);
+LRESULT callWindow(
+    const LocalWindow& window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Handles a message sent to a window of the calling thread and answers its sender.
 void handleSent(SentMessage& message);

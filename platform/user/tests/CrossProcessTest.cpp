@@ -39,7 +39,7 @@ std::string valuesLine(const char* kind, UINT message, WPARAM wParam, LPARAM lPa
 {
     char line[128];
     std::snprintf(line, sizeof line, "%s %u %" PRIu64 " %" PRId64, kind, message,
-                  static_cast<std::uint64_t>(wParam), static_cast<std::int64_t>(lParam));
+        static_cast<std::uint64_t>(wParam), static_cast<std::int64_t>(lParam));
     return line;
 }
 
@@ -50,12 +50,13 @@ struct SendResult {
     std::chrono::milliseconds took { 0 };
 };
 
-SendResult sendWithTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs,
-                           UINT flags = SMTO_NORMAL)
+SendResult sendWithTimeout(
+    HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, UINT flags = SMTO_NORMAL)
 {
     SendResult outcome;
     const auto start = Clock::now();
-    outcome.ok = SendMessageTimeout(hwnd, message, wParam, lParam, flags, timeoutMs, &outcome.result);
+    outcome.ok
+        = SendMessageTimeout(hwnd, message, wParam, lParam, flags, timeoutMs, &outcome.result);
     outcome.error = outcome.ok ? 0 : GetLastError();
     outcome.took = elapsedSince(start);
     return outcome;
@@ -110,17 +111,16 @@ TEST_P(ProcessValues, postAndSendCarryValuesIntactToTheOwnerProcess)
     EXPECT_TRUE(peer.saw(valuesLine("posted", WM_APP + 1, row.wParam, row.lParam)))
         << peer.process->output();
     EXPECT_EQ(SendMessage(peer.frame, PEER_ECHO, row.wParam, row.lParam),
-              static_cast<LRESULT>(row.wParam + static_cast<WPARAM>(row.lParam)));
+        static_cast<LRESULT>(row.wParam + static_cast<WPARAM>(row.lParam)));
     EXPECT_TRUE(peer.saw(valuesLine("sent", PEER_ECHO, row.wParam, row.lParam)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ProcessValues,
+INSTANTIATE_TEST_SUITE_P(Rows, ProcessValues,
     ::testing::Values(ValueRow { "small", 5, 7 },
-                      ValueRow { "signExtended16Bit", static_cast<WPARAM>(static_cast<LPARAM>(SHORT(-3))),
-                                 static_cast<LPARAM>(static_cast<SHORT>(0x8001)) },
-                      ValueRow { "negative32Bit", static_cast<WPARAM>(static_cast<LPARAM>(-1)), -5 },
-                      ValueRow { "allBits", ~WPARAM(0), std::numeric_limits<LPARAM>::min() }),
+        ValueRow { "signExtended16Bit", static_cast<WPARAM>(static_cast<LPARAM>(SHORT(-3))),
+            static_cast<LPARAM>(static_cast<SHORT>(0x8001)) },
+        ValueRow { "negative32Bit", static_cast<WPARAM>(static_cast<LPARAM>(-1)), -5 },
+        ValueRow { "allBits", ~WPARAM(0), std::numeric_limits<LPARAM>::min() }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CrossProcess, processesSendingToEachOtherDoNotDeadlock)
@@ -148,7 +148,8 @@ TEST(CrossProcess, sendTimeoutGivesUpOnABusyPeerAndItsLateAnswerIsDropped)
     EXPECT_EQ(outcome.error, ERROR_TIMEOUT);
     EXPECT_GE(outcome.took, 290ms);
     EXPECT_LT(outcome.took, 1400ms) << "it waited for the busy handler";
-    EXPECT_EQ(SendMessage(peer.frame, PEER_ECHO, 2, 3), 5) << "a late answer was mistaken for this one";
+    EXPECT_EQ(SendMessage(peer.frame, PEER_ECHO, 2, 3), 5)
+        << "a late answer was mistaken for this one";
 }
 
 TEST(CrossProcess, sendTimeoutGivesUpOnAStoppedPeer)
@@ -173,9 +174,8 @@ TEST(CrossProcess, abortIfHungDoesNotWaitForAStuckPeer)
 {
     PeerProcess peer = PeerProcess::start();
     ASSERT_NE(peer.frame, 0u) << peer.process->output();
-    auto stuck = std::async(std::launch::async, [&] {
-        return sendWithTimeout(peer.frame, PEER_STUCK, 0, 0, 30000);
-    });
+    auto stuck = std::async(
+        std::launch::async, [&] { return sendWithTimeout(peer.frame, PEER_STUCK, 0, 0, 30000); });
     ASSERT_TRUE(peer.saw("stuck"));
     auto answersAtOnce = [&] {
         return sendWithTimeout(peer.frame, WM_NULL, 0, 0, 300, SMTO_ABORTIFHUNG).took < 150ms;
@@ -207,7 +207,8 @@ TEST_P(KilledPeer, itsWindowsEndAndMessagesToThemFailAtOnce)
         EXPECT_FALSE(IsWindow(peer.frame));
     } else {
         ASSERT_EQ(kill(peer.process->pid(), SIGKILL), 0);
-        EXPECT_TRUE(waitFor([&] { return !IsWindow(peer.frame); })) << "a zombie still owns windows";
+        EXPECT_TRUE(waitFor([&] { return !IsWindow(peer.frame); }))
+            << "a zombie still owns windows";
     }
     EXPECT_FALSE(IsWindow(peer.view));
     EXPECT_EQ(GetParent(peer.view), 0u);
@@ -221,16 +222,15 @@ TEST_P(KilledPeer, itsWindowsEndAndMessagesToThemFailAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KilledPeer,
-                         ::testing::Values(DeathRow { "reaped", true }, DeathRow { "zombie", false }),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(DeathRow { "reaped", true }, DeathRow { "zombie", false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CrossProcess, aSendFailsAtOnceWhenThePeerDiesMeanwhile)
 {
     PeerProcess peer = PeerProcess::start();
     ASSERT_NE(peer.frame, 0u) << peer.process->output();
-    auto waiting = std::async(std::launch::async, [&] {
-        return sendWithTimeout(peer.frame, PEER_STUCK, 0, 0, 30000);
-    });
+    auto waiting = std::async(
+        std::launch::async, [&] { return sendWithTimeout(peer.frame, PEER_STUCK, 0, 0, 30000); });
     ASSERT_TRUE(peer.saw("stuck"));
     ASSERT_EQ(kill(peer.process->pid(), SIGKILL), 0);
     const auto killed = Clock::now();
@@ -268,7 +268,8 @@ TEST(CrossProcess, requestsOnAPeersWindowAreCarriedOutByThePeer)
     SetFocus(peer.view);
     EXPECT_TRUE(peer.saw("focus"));
     EXPECT_EQ(peer.process->output().find("posted"), std::string::npos)
-        << "a request reached the window procedure:\n" << peer.process->output();
+        << "a request reached the window procedure:\n"
+        << peer.process->output();
 }
 
 TEST(CrossProcess, aPeerDrivenByAPollLoopAnswersAndQuits)
@@ -346,4 +347,22 @@ TEST(CrossProcess, garbageOnTheSocketEndsOnlyThatConnection)
     close(fd);
     EXPECT_EQ(SendMessage(peer.frame, PEER_ECHO, 3, 4), 7);
     EXPECT_EQ(peer.process->output().find("posted"), std::string::npos);
+}
+
+TEST(CrossProcess, theSlotsOfAKilledProcessAreTakenBackButNotItsHandles)
+{
+    PeerProcess peer = PeerProcess::start();
+    ASSERT_NE(peer.frame, 0u) << peer.process->output();
+    peer.process->kill();
+    RecordingWindow handler;
+    std::vector<HWND> windows;
+    for (int i = 0; i < 4096; ++i) {
+        HWND hwnd = createWindow(&handler, 0, 0);
+        ASSERT_NE(hwnd, 0u) << "the dead process's slots were not taken back, window " << i;
+        ASSERT_NE(hwnd, peer.frame);
+        ASSERT_NE(hwnd, peer.view);
+        windows.push_back(hwnd);
+    }
+    EXPECT_EQ(createWindow(&handler, 0, 0), 0u);
+    EXPECT_FALSE(IsWindow(peer.frame));
 }

@@ -31,7 +31,8 @@ bool guiLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds t
     const int fd = messageQueueFd();
     const auto deadline = Clock::now() + timeout;
     while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left <= 0ms)
             return false;
         if (readable(fd, static_cast<int>(left.count())))
@@ -64,7 +65,8 @@ TEST(LoopIntegration, aPollLoopOnTheQueueDescriptorGetsPostsSendsAndTimers)
         EXPECT_EQ(one.thread, thisThread());
     KillTimer(hwnd, 3);
     pumpPending();
-    EXPECT_FALSE(readable(messageQueueFd(), 0)) << "the descriptor stays readable after a full pass";
+    EXPECT_FALSE(readable(messageQueueFd(), 0))
+        << "the descriptor stays readable after a full pass";
 }
 
 TEST(LoopIntegration, aPassDispatchesWhatWasQueuedAndLeavesNewPostsReadable)
@@ -123,14 +125,13 @@ TEST(LoopIntegration, getMessageOnAGuiThreadWaitsThroughTheHooks)
     int waits = 0;
     std::future<BOOL> poster;
     setThreadLoopHooks({ [&] { ++foreignPasses; },
-                         [&](int fd, int timeoutMs) {
-                             // The message arrives only once GetMessage idles in the GUI.
-                             if (++waits == 1)
-                                 poster = std::async(std::launch::async, [hwnd] {
-                                     return PostMessage(hwnd, WM_APP, 0, 0);
-                                 });
-                             readable(fd, timeoutMs < 0 ? 10000 : timeoutMs);
-                         } });
+        [&](int fd, int timeoutMs) {
+            // The message arrives only once GetMessage idles in the GUI.
+            if (++waits == 1)
+                poster = std::async(
+                    std::launch::async, [hwnd] { return PostMessage(hwnd, WM_APP, 0, 0); });
+            readable(fd, timeoutMs < 0 ? 10000 : timeoutMs);
+        } });
     MSG message;
     ASSERT_EQ(GetMessage(&message, 0, 0, 0), 1);
     EXPECT_EQ(message.message, WM_APP);

@@ -1,5 +1,5 @@
-#include "platform/kernel/LastError.h"
 #include "platform/user/MessageLoop.h"
+#include "platform/kernel/LastError.h"
 #include "platform/user/Messaging.h"
 #include "platform/user/Timers.h"
 #include "platform/user/WindowCreation.h"
@@ -22,7 +22,7 @@ namespace {
 // Takes messages with GetMessage until `enough` says so or the deadline passes; each is
 // dispatched and handed to `look`.
 bool loopUntil(const std::function<bool()>& enough, const std::function<void(const MSG&)>& look,
-               std::chrono::milliseconds timeout = 10s)
+    std::chrono::milliseconds timeout = 10s)
 {
     const auto deadline = Clock::now() + timeout;
     MSG message;
@@ -69,9 +69,8 @@ TEST(MessageLoop, postedMessagesComeInOrderAndTheQuitRequestAfterThem)
 
 TEST(MessageLoop, getMessageHandlesSentMessagesWhileItWaits)
 {
-    RecordingWindow handler([](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
-        return message == WM_APP ? 9 : 0;
-    });
+    RecordingWindow handler(
+        [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT { return message == WM_APP ? 9 : 0; });
     HWND hwnd = createWindow(&handler, 0, 0);
     const DWORD me = static_cast<DWORD>(thisThread());
     auto sender = std::async(std::launch::async, [hwnd, me] {
@@ -134,19 +133,21 @@ TEST(MessageLoop, timersFireUntilKilled)
     HWND hwnd = createWindow(&handler, 0, 0);
     ASSERT_EQ(SetTimer(hwnd, 7, 20, nullptr), 7u);
     int fired = 0;
-    ASSERT_TRUE(loopUntil([&] { return fired == 3; }, [&](const MSG& message) {
-        if (message.message == WM_TIMER && message.wParam == 7)
-            ++fired;
-    }));
+    ASSERT_TRUE(loopUntil([&] { return fired == 3; },
+        [&](const MSG& message) {
+            if (message.message == WM_TIMER && message.wParam == 7)
+                ++fired;
+        }));
     ASSERT_TRUE(KillTimer(hwnd, 7));
     // A slower timer as the clock: several periods of the killed one pass.
     SetTimer(hwnd, 8, 60, nullptr);
     int ticks = 0;
     int lateFirings = 0;
-    ASSERT_TRUE(loopUntil([&] { return ticks == 3; }, [&](const MSG& message) {
-        if (message.message == WM_TIMER)
-            message.wParam == 8 ? ++ticks : ++lateFirings;
-    }));
+    ASSERT_TRUE(loopUntil([&] { return ticks == 3; },
+        [&](const MSG& message) {
+            if (message.message == WM_TIMER)
+                message.wParam == 8 ? ++ticks : ++lateFirings;
+        }));
     EXPECT_EQ(lateFirings, 0);
     EXPECT_FALSE(KillTimer(hwnd, 7));
     EXPECT_EQ(handler.count(WM_TIMER), 6u);
@@ -168,9 +169,8 @@ TEST(MessageLoop, timersComeAfterPostedMessages)
     HWND hwnd = createWindow(&handler, 0, 0);
     SetTimer(hwnd, 1, 10, nullptr);
     MSG message;
-    ASSERT_TRUE(lumora::testing::waitFor([&] {
-        return PeekMessage(&message, 0, WM_TIMER, WM_TIMER, PM_NOREMOVE) != FALSE;
-    }));
+    ASSERT_TRUE(lumora::testing::waitFor(
+        [&] { return PeekMessage(&message, 0, WM_TIMER, WM_TIMER, PM_NOREMOVE) != FALSE; }));
     PostMessage(hwnd, WM_APP, 0, 0);
     ASSERT_TRUE(PeekMessage(&message, 0, 0, 0, PM_REMOVE));
     EXPECT_EQ(message.message, WM_APP);
@@ -194,9 +194,11 @@ TEST(MessageLoop, threadTimersGetTheirOwnIdsAndCanBeRestarted)
     const UINT_PTR second = SetTimer(0, 0, 10000, nullptr);
     EXPECT_NE(first, 0u);
     EXPECT_NE(second, first);
-    EXPECT_EQ(SetTimer(0, first, 10, nullptr), first) << "an id of a running thread timer restarts it";
+    EXPECT_EQ(SetTimer(0, first, 10, nullptr), first)
+        << "an id of a running thread timer restarts it";
     MSG message {};
-    ASSERT_TRUE(loopUntil([&] { return message.message == WM_TIMER; }, [&](const MSG& taken) { message = taken; }));
+    ASSERT_TRUE(loopUntil(
+        [&] { return message.message == WM_TIMER; }, [&](const MSG& taken) { message = taken; }));
     EXPECT_EQ(message.hwnd, 0u);
     EXPECT_EQ(message.wParam, first);
     EXPECT_TRUE(KillTimer(0, first));
@@ -221,7 +223,7 @@ TEST(MessageLoop, dispatchCallsOnlyTimerProceduresThatSetTimerRegistered)
     RecordingWindow handler;
     HWND hwnd = createWindow(&handler, 0, 0);
     SetTimer(hwnd, 5, 10, &timerProcedure);
-    ASSERT_TRUE(loopUntil([&] { return !procedureCalls.empty(); }, [](const MSG&) { }));
+    ASSERT_TRUE(loopUntil([&] { return !procedureCalls.empty(); }, [](const MSG&) {}));
     EXPECT_EQ(procedureCalls[0], std::make_pair(hwnd, UINT_PTR(5)));
     EXPECT_EQ(handler.count(WM_TIMER), 0u) << "the procedure replaces the window";
     KillTimer(hwnd, 5);

@@ -1,6 +1,6 @@
+#include "platform/user/Messaging.h"
 #include "platform/kernel/LastError.h"
 #include "platform/user/MessageLoop.h"
-#include "platform/user/Messaging.h"
 #include "platform/user/UserErrors.h"
 #include "platform/user/WindowCreation.h"
 #include "platform/user/WindowQueries.h"
@@ -52,7 +52,7 @@ const ValueRow valueRows[] = {
     { "zero", 0, 0 },
     { "small", 5, 7 },
     { "signExtended16Bit", static_cast<WPARAM>(static_cast<LPARAM>(SHORT(-3))),
-      static_cast<LPARAM>(static_cast<SHORT>(0x8001)) },
+        static_cast<LPARAM>(static_cast<SHORT>(0x8001)) },
     { "negative32Bit", static_cast<WPARAM>(static_cast<LPARAM>(-1)), -5 },
     { "allBits", ~WPARAM(0), std::numeric_limits<LPARAM>::min() },
 };
@@ -66,7 +66,7 @@ TEST_P(ThreadValues, postAndSendCarryValuesIntactToTheOwnerThread)
     WindowThread owner(handler);
     ASSERT_TRUE(PostMessage(owner.window(), WM_APP + 1, row.wParam, row.lParam));
     EXPECT_EQ(SendMessage(owner.window(), ECHO, row.wParam, row.lParam),
-              static_cast<LRESULT>(row.wParam + static_cast<WPARAM>(row.lParam)));
+        static_cast<LRESULT>(row.wParam + static_cast<WPARAM>(row.lParam)));
     ASSERT_TRUE(waitFor([&] { return handler.received().size() == 2; }));
     for (const Received& one : handler.received()) {
         EXPECT_EQ(one.wParam, row.wParam);
@@ -76,7 +76,7 @@ TEST_P(ThreadValues, postAndSendCarryValuesIntactToTheOwnerThread)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ThreadValues, ::testing::ValuesIn(valueRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Messaging, sendOnTheOwnerThreadIsADirectCall)
 {
@@ -136,7 +136,8 @@ TEST(Messaging, aWaitingSenderHandlesSentMessagesButNotPostedOnes)
         }
         return 0;
     });
-    mine.setAnswer([](HWND, UINT message, WPARAM, LPARAM) -> LRESULT { return message == SENT ? 10 : 0; });
+    mine.setAnswer(
+        [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT { return message == SENT ? 10 : 0; });
     WindowThread owner(other);
     EXPECT_EQ(SendMessage(owner.window(), CALL_BACK, 0, 0), 11);
     ASSERT_EQ(mine.messages(), std::vector<UINT> { SENT });
@@ -296,4 +297,24 @@ TEST(Messaging, messagesToNoWindowFail)
         EXPECT_FALSE(SendMessageTimeout(hwnd, WM_APP, 0, 0, SMTO_NORMAL, 1000, &result));
         EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
     }
+}
+
+TEST(Messaging, aSendToAWindowThatEndsBeforeItsOwnerLooksFailsAtOnce)
+{
+    RecordingWindow handler;
+    HWND hwnd = createWindow(&handler, 0, 0);
+    auto sender = std::async(std::launch::async, [hwnd] {
+        DWORD_PTR result = 0;
+        BOOL ok = SendMessageTimeout(hwnd, WM_APP, 0, 0, SMTO_NORMAL, 20000, &result);
+        return std::make_pair(ok, GetLastError());
+    });
+    // The send waits in this thread's queue, which this thread does not look at.
+    ASSERT_TRUE(
+        waitFor([&] { return sender.wait_for(0s) == std::future_status::ready || sentWaiting(); }));
+    DestroyWindow(hwnd);
+    ASSERT_EQ(sender.wait_for(1s), std::future_status::ready);
+    auto [ok, error] = sender.get();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_TRUE(handler.received().empty());
 }

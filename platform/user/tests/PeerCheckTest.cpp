@@ -29,13 +29,13 @@ TEST_P(PeerRows, onlyTheSameUserAndTheNamedOwnerAreAllowed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PeerRows,
-                         ::testing::Values(PeerRow { "sameUser", { 40, 1000, 1000 }, std::nullopt, true },
-                                           PeerRow { "otherUser", { 40, 1001, 1000 }, std::nullopt, false },
-                                           PeerRow { "rootIsAnotherUser", { 40, 0, 0 }, std::nullopt, false },
-                                           PeerRow { "theOwner", { 40, 1000, 1000 }, 40, true },
-                                           PeerRow { "notTheOwner", { 41, 1000, 1000 }, 40, false },
-                                           PeerRow { "ownerAsOtherUser", { 40, 1001, 1000 }, 40, false }),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(PeerRow { "sameUser", { 40, 1000, 1000 }, std::nullopt, true },
+        PeerRow { "otherUser", { 40, 1001, 1000 }, std::nullopt, false },
+        PeerRow { "rootIsAnotherUser", { 40, 0, 0 }, std::nullopt, false },
+        PeerRow { "theOwner", { 40, 1000, 1000 }, 40, true },
+        PeerRow { "notTheOwner", { 41, 1000, 1000 }, 40, false },
+        PeerRow { "ownerAsOtherUser", { 40, 1001, 1000 }, 40, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PeerCheck, aSocketPairShowsOurOwnCredentials)
 {

@@ -62,7 +62,8 @@ class PeerCredentials : public ::testing::TestWithParam<CredentialRow> { };
 TEST_P(PeerCredentials, onlyProcessesOfTheSameUserReachOurWindows)
 {
     if (geteuid() != 0)
-        GTEST_SKIP() << "being another user needs root; the check itself is tested in PeerCheckTest";
+        GTEST_SKIP()
+            << "being another user needs root; the check itself is tested in PeerCheckTest";
     RecordingWindow handler;
     HWND hwnd = createWindow(&handler, 0, 0);
     ASSERT_NE(hwnd, 0u);
@@ -99,6 +100,5 @@ TEST_P(PeerCredentials, onlyProcessesOfTheSameUserReachOurWindows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PeerCredentials,
-                         ::testing::Values(CredentialRow { "sameUser", false },
-                                           CredentialRow { "otherUser", true }),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(CredentialRow { "sameUser", false }, CredentialRow { "otherUser", true }),
+    [](const auto& info) { return std::string(info.param.name); });

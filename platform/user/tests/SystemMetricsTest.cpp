@@ -1,5 +1,5 @@
-#include "platform/user/Messages.h"
 #include "platform/user/SystemMetrics.h"
+#include "platform/user/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +33,17 @@ TEST_P(ScreenSizeText, parsesOnlyWholePositiveSizes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScreenSizeText,
-                         ::testing::Values(ScreenSizeRow { "plain", "1280x720", SIZE { 1280, 720 } },
-                                           ScreenSizeRow { "null", nullptr, std::nullopt },
-                                           ScreenSizeRow { "empty", "", std::nullopt },
-                                           ScreenSizeRow { "noSeparator", "1280", std::nullopt },
-                                           ScreenSizeRow { "zeroWidth", "0x720", std::nullopt },
-                                           ScreenSizeRow { "negative", "-5x720", std::nullopt },
-                                           ScreenSizeRow { "trailing", "1280x720px", std::nullopt },
-                                           ScreenSizeRow { "spaces", " 1280x720", std::nullopt },
-                                           ScreenSizeRow { "huge", "99999999999x1", std::nullopt },
-                                           ScreenSizeRow { "capitalX", "1280X720", std::nullopt }),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ScreenSizeRow { "plain", "1280x720", SIZE { 1280, 720 } },
+        ScreenSizeRow { "null", nullptr, std::nullopt },
+        ScreenSizeRow { "empty", "", std::nullopt },
+        ScreenSizeRow { "noSeparator", "1280", std::nullopt },
+        ScreenSizeRow { "zeroWidth", "0x720", std::nullopt },
+        ScreenSizeRow { "negative", "-5x720", std::nullopt },
+        ScreenSizeRow { "trailing", "1280x720px", std::nullopt },
+        ScreenSizeRow { "spaces", " 1280x720", std::nullopt },
+        ScreenSizeRow { "huge", "99999999999x1", std::nullopt },
+        ScreenSizeRow { "capitalX", "1280X720", std::nullopt }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SystemMetrics, theProviderComesFirstThenTheSettingThenTheDefault)
 {

@@ -3,6 +3,7 @@
 #include "platform/user/MessageLoop.h"
 #include "platform/user/Messaging.h"
 #include "platform/user/WindowCreation.h"
+#include "platform/user/internal/ThreadQueue.h"
 
 #include <future>
 #include <unistd.h>
@@ -12,6 +13,11 @@ namespace lumora::user::testing {
 pid_t thisThread()
 {
     return gettid();
+}
+
+bool sentWaiting()
+{
+    return ThreadQueue::current()->hasSent();
 }
 
 LRESULT RecordingWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

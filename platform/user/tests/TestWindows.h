@@ -26,7 +26,9 @@ class RecordingWindow : public WindowHandler {
 public:
     using Answer = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 
-    explicit RecordingWindow(Answer answer = {}) : m_answer(std::move(answer)) { }
+    explicit RecordingWindow(Answer answer = {})
+        : m_answer(std::move(answer))
+    { }
 
     LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void showRequested(HWND hwnd, int command) override;
@@ -75,5 +77,8 @@ private:
 };
 
 pid_t thisThread();
+
+// Whether a message sent to a window of the calling thread waits in its queue.
+bool sentWaiting();
 
 } // namespace lumora::user::testing

@@ -4,11 +4,11 @@
 // its message loop: GetMessage by default, or with "--poll" a plain poll() loop on the
 // queue's descriptor as a GUI toolkit would.
 
+#include "platform/user/tests/UserTestPeer.h"
 #include "platform/user/LoopIntegration.h"
 #include "platform/user/MessageLoop.h"
 #include "platform/user/Messaging.h"
 #include "platform/user/WindowCreation.h"
-#include "platform/user/tests/UserTestPeer.h"
 
 #include <chrono>
 #include <cinttypes>

@@ -104,13 +104,12 @@ TEST_P(WindowStyles, queriesAnswerTheStateGivenAtCreation)
     EXPECT_EQ(process, static_cast<DWORD>(getpid()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, WindowStyles,
+INSTANTIATE_TEST_SUITE_P(Rows, WindowStyles,
     ::testing::Values(StyleRow { "hidden", 0, 0, false, false, true },
-                      StyleRow { "visible", WS_VISIBLE, 0, true, false, true },
-                      StyleRow { "minimised", WS_VISIBLE | WS_MINIMIZE, 0, true, true, true },
-                      StyleRow { "disabled", WS_VISIBLE | WS_DISABLED, 0, true, false, false },
-                      StyleRow { "topmost", WS_VISIBLE, WS_EX_TOPMOST, true, false, true }),
+        StyleRow { "visible", WS_VISIBLE, 0, true, false, true },
+        StyleRow { "minimised", WS_VISIBLE | WS_MINIMIZE, 0, true, true, true },
+        StyleRow { "disabled", WS_VISIBLE | WS_DISABLED, 0, true, false, false },
+        StyleRow { "topmost", WS_VISIBLE, WS_EX_TOPMOST, true, false, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowDirectory, aChildIsVisibleOnlyWhileItsParentIs)

@@ -1,8 +1,8 @@
+#include "platform/user/WindowRequests.h"
 #include "platform/kernel/LastError.h"
 #include "platform/user/Messaging.h"
 #include "platform/user/WindowCreation.h"
 #include "platform/user/WindowQueries.h"
-#include "platform/user/WindowRequests.h"
 #include "platform/user/WindowState.h"
 #include "platform/user/tests/TestWindows.h"
 
@@ -49,13 +49,12 @@ TEST_P(ShowCommands, theDirectoryTakesTheNewStateAndTheHandlerHearsIt)
     EXPECT_EQ(ShowWindow(hwnd, row.command), row.wasVisible);
     EXPECT_EQ(IsWindowVisible(hwnd) != FALSE, row.visible);
     EXPECT_EQ(IsIconic(hwnd) != FALSE, row.iconic);
-    EXPECT_EQ(requestNames(handler), std::vector<std::string> { "show " + std::to_string(row.command) });
+    EXPECT_EQ(
+        requestNames(handler), std::vector<std::string> { "show " + std::to_string(row.command) });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ShowCommands,
-    ::testing::Values(
-        ShowRow { "hide", WS_VISIBLE, SW_HIDE, TRUE, false, false },
+INSTANTIATE_TEST_SUITE_P(Rows, ShowCommands,
+    ::testing::Values(ShowRow { "hide", WS_VISIBLE, SW_HIDE, TRUE, false, false },
         ShowRow { "showHidden", 0, SW_SHOW, FALSE, true, false },
         ShowRow { "showNoActivate", 0, SW_SHOWNA, FALSE, true, false },
         ShowRow { "minimise", WS_VISIBLE, SW_MINIMIZE, TRUE, true, true },
@@ -65,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShowRow { "showNormal", WS_VISIBLE | WS_MINIMIZE, SW_SHOWNORMAL, TRUE, true, false },
         ShowRow { "showKeepsMinimised", WS_MINIMIZE, SW_SHOW, FALSE, true, true },
         ShowRow { "hideKeepsMinimised", WS_VISIBLE | WS_MINIMIZE, SW_HIDE, TRUE, false, true },
-        ShowRow { "maximiseMinimised", WS_VISIBLE | WS_MINIMIZE, SW_SHOWMAXIMIZED, TRUE, true, false }),
+        ShowRow {
+            "maximiseMinimised", WS_VISIBLE | WS_MINIMIZE, SW_SHOWMAXIMIZED, TRUE, true, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowRequests, restoringAMinimisedMaximisedWindowKeepsItMaximised)
@@ -100,8 +100,8 @@ TEST(WindowRequests, anotherThreadsWindowIsChangedByItsOwnerThread)
     EXPECT_EQ(SetFocus(hwnd), 0u);
     EXPECT_EQ(GetFocus(), 0u) << "the focus window belongs to another thread";
     EXPECT_EQ(requestNames(handler),
-              (std::vector<std::string> { "show 6", "enable 0", "enable 1", "topmost 1", "topmost 0",
-                                          "show 0", "raise", "foreground", "focus" }));
+        (std::vector<std::string> { "show 6", "enable 0", "enable 1", "topmost 1", "topmost 0",
+            "show 0", "raise", "foreground", "focus" }));
     for (const auto& [name, thread] : handler.requests())
         EXPECT_EQ(thread, owner.threadId()) << name << " ran off the owner thread";
     EXPECT_TRUE(handler.received().empty()) << "a request reached the window procedure";
