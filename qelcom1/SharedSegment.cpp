@@ -39,6 +39,7 @@ struct ProcessState {
     HANDLE segmentMapping = nullptr;
     SegmentMapping* shared = nullptr;
     HANDLE visitedMapping = nullptr;
+    char* visitedView = nullptr;
 };
 
 ProcessState& state()
@@ -129,6 +130,11 @@ HANDLE visitedMapping()
     return state().visitedMapping;
 }
 
+char* visitedView()
+{
+    return state().visitedView;
+}
+
 void attachProcess()
 {
     ProcessState& process = state();
@@ -148,6 +154,8 @@ void attachProcess()
                 process.visitedMapping = createVisitedMapping();
         }
     }
+    if (process.visitedMapping)
+        process.visitedView = static_cast<char*>(MapViewOfFile(process.visitedMapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
     if (locked)
         ReleaseMutex(process.queueMutex);
 }
@@ -163,6 +171,9 @@ void detachProcess()
     SegmentMapping* shared = process.shared;
     if (shared)
         --shared->segment.attachCount;
+    if (process.visitedView)
+        UnmapViewOfFile(process.visitedView);
+    process.visitedView = nullptr;
     if (process.visitedMapping)
         CloseHandle(process.visitedMapping);
     process.visitedMapping = nullptr;

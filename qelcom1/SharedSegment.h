@@ -64,6 +64,10 @@ HandedOutRing& handedOut();
 // The named objects of this process; null when not attached or not available.
 HANDLE queueMutex();
 HANDLE visitedMapping();
+// This process's view of the whole visited-address mapping, mapped once when the library
+// attaches: mapping 2 MiB afresh for every lookup would cost more than the scan itself.
+// Null when the mapping or its view could not be had.
+char* visitedView();
 
 // Whole-word access to members shared without a lock.
 template<typename T>

@@ -4,8 +4,6 @@
 
 #include "qelcom1/SharedSegment.h"
 
-#include "platform/kernel/FileMappings.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -33,45 +31,21 @@ bool isListed(const char* entries, LONG count, const Key& key)
     return false;
 }
 
-// A view of the mapping for one call, unmapped when the call ends.
-class MappedList {
-public:
-    explicit MappedList(DWORD access)
-        : m_view(qelcom1::visitedMapping()
-                     ? static_cast<char*>(MapViewOfFile(qelcom1::visitedMapping(), access, 0, 0, 0))
-                     : nullptr)
-    {
-    }
-    ~MappedList()
-    {
-        if (m_view)
-            UnmapViewOfFile(m_view);
-    }
-    MappedList(const MappedList&) = delete;
-    MappedList& operator=(const MappedList&) = delete;
-    char* entries() const { return m_view; }
-
-private:
-    char* m_view;
-};
-
 } // namespace
 
 int ComAddNewVisitedAddress(char* address, int length)
 {
     using namespace qelcom1;
     LONG& count = segment().visitedCount;
-    if (!address || loadShared(count) >= MaxEntries || !visitedMapping())
-        return 0;
-    MappedList list(FILE_MAP_ALL_ACCESS);
-    if (!list.entries())
+    char* entries = visitedView();
+    if (!address || loadShared(count) >= MaxEntries || !entries)
         return 0;
     Key key;
     buildKey(key, address, length);
     const LONG listed = loadShared(count);
-    if (isListed(list.entries(), listed, key))
+    if (isListed(entries, listed, key))
         return 2;
-    std::memcpy(list.entries() + static_cast<size_t>(listed) * KeyBytes, key, KeyBytes);
+    std::memcpy(entries + static_cast<size_t>(listed) * KeyBytes, key, KeyBytes);
     storeShared(count, listed + 1);
     return 1;
 }
@@ -79,13 +53,11 @@ int ComAddNewVisitedAddress(char* address, int length)
 bool ComIsAddressVisited(char* address, int length)
 {
     using namespace qelcom1;
-    if (!address || !visitedMapping())
-        return false;
-    MappedList list(FILE_MAP_READ);
+    const char* entries = visitedView();
     const LONG listed = std::min(loadShared(segment().visitedCount), MaxEntries);
-    if (!list.entries() || listed <= 0)
+    if (!address || !entries || listed <= 0)
         return false;
     Key key;
     buildKey(key, address, length);
-    return isListed(list.entries(), listed, key);
+    return isListed(entries, listed, key);
 }
