@@ -14,7 +14,10 @@ if [ ! -x "$bench" ]; then
     echo "run.sh: $bench is missing; build with -DLUMORA_BENCH=ON" >&2
     exit 1
 fi
-if ! python3 -c 'import PIL' 2>/dev/null; then
+# Debian's Python, the one python3-pil belongs to (another python3 may come first in PATH).
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+if ! "$python" -c 'import PIL' 2>/dev/null; then
     if [ "$(id -u)" -eq 0 ]; then apt-get install -y python3-pil >/dev/null; else sudo apt-get install -y python3-pil >/dev/null; fi
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumora-bench.XXXXXX")
@@ -24,5 +27,5 @@ mkdir -p "$work/home" "$work/corpus"
 export LUMORA_HOME="$work/home"
 "$bench" "$work/corpus" 1 >/dev/null
 ours=$("$bench" "$work/corpus" "$rounds")
-pillow=$(python3 "$here/pillow_thumbs.py" "$work/corpus" "$rounds")
+pillow=$("$python" "$here/pillow_thumbs.py" "$work/corpus" "$rounds")
 echo "$ours" "$pillow" | awk '{ printf "thumbnails of %d JPEG files: component %.2f ms, Pillow draft+resize %.2f ms per file, ratio %.2f (below 1: faster)\n", $1, $2, $4, $2 / $4 }'

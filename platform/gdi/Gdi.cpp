@@ -117,8 +117,9 @@ bool describe(const void* bits, const BITMAPINFO* info, UINT colourUse, Bitmap& 
     return true;
 }
 
-// The source rectangle as top-down 0x00RRGGBB rows, mirrored as asked. A top-down 32-bit
-// bitmap drawn unmirrored is read in place; everything else is converted into `storage`.
+// The source rectangle as top-down 0x00RRGGBB rows, mirrored as asked. An aligned
+// top-down 32-bit bitmap drawn unmirrored is read in place; everything else is converted
+// into `storage`.
 bool extract(const Bitmap& bitmap, const Axis& x, const Axis& y,
     std::vector<std::uint32_t>& storage, PixelBlock& block)
 {
@@ -127,7 +128,8 @@ bool extract(const Bitmap& bitmap, const Axis& x, const Axis& y,
         = bitmap.topDown ? y.sourceStart : bitmap.height - y.sourceStart - y.sourceLength;
     block.width = int(x.sourceLength);
     block.height = int(y.sourceLength);
-    if (bitmap.bitCount == 32 && bitmap.topDown && !x.mirrored && !y.mirrored) {
+    bool aligned = reinterpret_cast<std::uintptr_t>(bitmap.bits) % alignof(std::uint32_t) == 0;
+    if (bitmap.bitCount == 32 && bitmap.topDown && aligned && !x.mirrored && !y.mirrored) {
         block.pixels
             = reinterpret_cast<const std::uint32_t*>(bitmap.rowAddress(top)) + x.sourceStart;
         block.stride = bitmap.width;

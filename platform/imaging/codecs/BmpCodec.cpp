@@ -373,6 +373,31 @@ void writeHeaders(ByteWriter& out, const Image& image, int bits, std::size_t pal
     }
 }
 
+void packColourRow(const std::uint32_t* in, int width, int bits, std::uint8_t* row)
+{
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t p = in[x];
+        if (bits == 32) {
+            row[4 * x] = blueOf(p);
+            row[4 * x + 1] = greenOf(p);
+            row[4 * x + 2] = redOf(p);
+            row[4 * x + 3] = alphaOf(p);
+            continue;
+        }
+        if (alphaOf(p) != 255)
+            p = flattenOnWhite(p);
+        if (bits == 24) {
+            row[3 * x] = blueOf(p);
+            row[3 * x + 1] = greenOf(p);
+            row[3 * x + 2] = redOf(p);
+        } else {
+            const std::uint32_t v = (redOf(p) >> 3) << 10 | (greenOf(p) >> 3) << 5 | blueOf(p) >> 3;
+            row[2 * x] = std::uint8_t(v);
+            row[2 * x + 1] = std::uint8_t(v >> 8);
+        }
+    }
+}
+
 } // namespace
 
 bool sniffBmp(Bytes bytes)
@@ -443,32 +468,12 @@ Result<ByteVector> encodeBmp(const Image& image, int bits)
     file.resize(rowStart + std::size_t(pixelBytes), 0);
     for (int y = image.height - 1; y >= 0; --y, rowStart += stride) {
         std::uint8_t* row = file.data() + rowStart;
-        const std::uint32_t* in = image.pixels.data() + std::size_t(y) * image.width;
-        for (int x = 0; x < image.width; ++x) {
-            if (bits <= 8) {
-                int perByte = 8 / bits;
-                std::uint32_t index = indexed.indices[std::size_t(y) * image.width + x];
-                row[x / perByte] |= std::uint8_t(index << (8 - bits * (x % perByte + 1)));
-            } else if (bits == 32) {
-                std::uint32_t p = in[x];
-                row[4 * x] = blueOf(p);
-                row[4 * x + 1] = greenOf(p);
-                row[4 * x + 2] = redOf(p);
-                row[4 * x + 3] = alphaOf(p);
-            } else {
-                std::uint32_t p = flattenOnWhite(in[x]);
-                if (bits == 24) {
-                    row[3 * x] = blueOf(p);
-                    row[3 * x + 1] = greenOf(p);
-                    row[3 * x + 2] = redOf(p);
-                } else {
-                    std::uint32_t v
-                        = (redOf(p) >> 3) << 10 | (greenOf(p) >> 3) << 5 | blueOf(p) >> 3;
-                    row[2 * x] = std::uint8_t(v);
-                    row[2 * x + 1] = std::uint8_t(v >> 8);
-                }
-            }
-        }
+        if (bits <= 8)
+            packIndexRow(
+                indexed.indices.data() + std::size_t(y) * image.width, image.width, bits, row);
+        else
+            packColourRow(
+                image.pixels.data() + std::size_t(y) * image.width, image.width, bits, row);
     }
     return std::move(file);
 }

@@ -27,10 +27,11 @@ struct IndexedImage {
 
 Result<IndexedImage> reduceToPalette(const Image& image, int bitsPerPixel, PaletteAlpha alpha);
 
+// Packs one row of indices of `bits` each (1, 2, 4 or 8), the leftmost pixel in the high
+// bits of a byte, as BMP, PNG and TIFF store them.
+void packIndexRow(const std::uint8_t* indices, int width, int bits, std::uint8_t* row);
+
 // The pixel laid on white: opaque, each channel c*a + 255*(1-a).
 std::uint32_t flattenOnWhite(std::uint32_t pixel);
-
-// Whether any pixel is less than opaque.
-bool hasTransparency(const Image& image);
 
 } // namespace lumora::imaging

@@ -133,17 +133,12 @@ bool runPngWrite(PngWriteJob& job)
     return true;
 }
 
-// Packs indices of `bits` each into rows, most significant bits first.
 std::vector<std::uint8_t> packIndices(const IndexedImage& indexed, int bits, std::size_t rowBytes)
 {
     std::vector<std::uint8_t> rows(rowBytes * indexed.height, 0);
-    const int perByte = 8 / bits;
-    for (int y = 0; y < indexed.height; ++y) {
-        std::uint8_t* row = rows.data() + std::size_t(y) * rowBytes;
-        const std::uint8_t* in = indexed.indices.data() + std::size_t(y) * indexed.width;
-        for (int x = 0; x < indexed.width; ++x)
-            row[x / perByte] |= std::uint8_t(in[x] << (8 - bits * (x % perByte + 1)));
-    }
+    for (int y = 0; y < indexed.height; ++y)
+        packIndexRow(indexed.indices.data() + std::size_t(y) * indexed.width, indexed.width, bits,
+            rows.data() + std::size_t(y) * rowBytes);
     return rows;
 }
 

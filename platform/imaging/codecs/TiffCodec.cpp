@@ -242,13 +242,9 @@ Result<EncodedRows> prepareRows(const Image& image, int bits)
         out.samplesPerPixel = 1;
         out.rowBytes = (std::size_t(image.width) * bits + 7) / 8;
         out.rows.assign(out.rowBytes * image.height, 0);
-        const int perByte = 8 / bits;
-        for (int y = 0; y < image.height; ++y) {
-            std::uint8_t* row = out.rows.data() + std::size_t(y) * out.rowBytes;
-            const std::uint8_t* in = indexed->indices.data() + std::size_t(y) * image.width;
-            for (int x = 0; x < image.width; ++x)
-                row[x / perByte] |= std::uint8_t(in[x] << (8 - bits * (x % perByte + 1)));
-        }
+        for (int y = 0; y < image.height; ++y)
+            packIndexRow(indexed->indices.data() + std::size_t(y) * image.width, image.width, bits,
+                out.rows.data() + std::size_t(y) * out.rowBytes);
         if (bits > 1) {
             const std::size_t entries = std::size_t(1) << bits;
             out.colourMap.assign(entries * 3, 0);

@@ -129,3 +129,26 @@ TEST_F(ModuleTest, pixelLimitComesFromTheRegistry)
     ASSERT_TRUE(engine);
     EXPECT_TRUE(FAILED(load(engine, path)));
 }
+
+TEST_F(ModuleTest, servesAgainAfterUnusedLibrariesAreFreed)
+{
+    // Palette output runs the quantiser (and its worker threads); freeing the unused
+    // module in between must leave a working component behind.
+    ASSERT_EQ(lumora::com::registerModule(modulePath(), true), S_OK);
+    auto folder = lumora::testing::makeTempDir("pictures");
+    auto path = writePicture(folder, "noise.png", noiseImage(256, 256), ImageFormat::Png, 24);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        {
+            auto engine = create();
+            ASSERT_TRUE(engine);
+            ASSERT_EQ(load(engine, path), S_OK);
+            CComPtr<IImgOutput> output;
+            ASSERT_EQ(engine->GetOutput(&output), S_OK);
+            auto target = folder / ("round" + std::to_string(round) + ".gif");
+            CComBSTR widePath(target.string().c_str());
+            EXPECT_EQ(output->SaveFile(widePath, IMG_FORMAT_GIF, 8, 1), S_OK);
+        }
+        CoFreeUnusedLibraries();
+    }
+}

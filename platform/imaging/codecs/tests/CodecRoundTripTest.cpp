@@ -176,6 +176,20 @@ INSTANTIATE_TEST_SUITE_P(Codecs, FewColourTarget,
         Target { "Gif4", ImageFormat::Gif, 4 }, Target { "Gif8", ImageFormat::Gif, 8 }),
     targetName);
 
+TEST(CodecEncode, aLargePictureKeepsColoursItsPaletteSearchCouldSkip)
+{
+    // Large enough for the palette to be searched on a sample; one-pixel stripes of four
+    // colours, so that a sample of every other column would miss two of them.
+    const Image picture
+        = stripedPicture(1000, 600, { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u });
+    Result<std::vector<std::uint8_t>> bytes = encode(picture, ImageFormat::Png, 4);
+    ASSERT_TRUE(bytes) << bytes.error().message;
+    Result<Image> decoded = decode(*bytes);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(distinctColours(*decoded), distinctColours(picture));
+    EXPECT_EQ(decoded->pixels, picture.pixels);
+}
+
 struct AlphaCase {
     const char* name;
     ImageFormat format;

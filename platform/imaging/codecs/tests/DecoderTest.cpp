@@ -106,6 +106,29 @@ TEST(GifDecoder, aFileWithoutItsEndMarkerStillCountsItsWholeFrames)
     EXPECT_TRUE(decode(path));
 }
 
+TEST(GifDecoder, putsInterlacedRowsInTheirPlaces)
+{
+    Result<Image> image = decode(view(testing::interlacedGif(13)));
+    ASSERT_TRUE(image) << image.error().message;
+    const std::uint32_t colours[] = { 0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu };
+    for (int y = 0; y < 13; ++y)
+        EXPECT_EQ(image->pixel(0, y), colours[y % 4]) << "row " << y;
+}
+
+TEST(JpegDecoder, readsProgressiveFilesWholeAndScaled)
+{
+    const ByteVector file = testing::progressiveJpeg(120, 90);
+    Result<Image> whole = decode(view(file));
+    ASSERT_TRUE(whole) << whole.error().message;
+    EXPECT_EQ(whole->width, 120);
+    // The gradient survives: red grows to the right.
+    EXPECT_LT(channel(whole->pixel(5, 45), 16) + 100, channel(whole->pixel(114, 45), 16));
+    Result<Image> scaled = decode(view(file), {}, SizeHint { 30, 20 });
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->width, 30);
+    EXPECT_EQ(scaled->height, 23);
+}
+
 TEST(JpegDecoder, scalesDownNoFurtherThanTheHint)
 {
     Result<ByteVector> file = encode(gradientPicture(800, 600), ImageFormat::Jpeg, 24);
@@ -271,6 +294,55 @@ TEST(PngDecoder, readsEveryColourTypeAndDepth)
                 EXPECT_EQ(got, want) << std::hex << i << ": " << got;
             }
         }
+    }
+}
+
+} // namespace
+} // namespace lumora::imaging
+
+namespace lumora::imaging {
+namespace {
+
+// Headers read from a file start with its first bytes and read on only when those run
+// out; a file whose header reaches past them must read as it does from memory.
+TEST(FileHeaders, readOnWhenTheHeaderLiesPastTheFirstBytes)
+{
+    ByteVector gif = testing::multiFrameGif(3, 5, 4);
+    ByteVector comment = { 0x21, 0xFE };
+    for (int block = 0; block < 400; ++block) {
+        comment.push_back(255);
+        comment.insert(comment.end(), 255, 'c');
+    }
+    comment.push_back(0);
+    gif.insert(gif.begin() + 13 + 12, comment.begin(), comment.end()); // after the colour table
+
+    Image picture = gradientPicture(6, 6);
+    picture.source.xDpi = 200;
+    picture.source.yDpi = 200;
+    ByteVector png = *encode(picture, ImageFormat::Png, 24);
+    ByteVector text = { 0, 1, 0x86, 0xA0, 't', 'E', 'X', 't' }; // 100000 bytes of text
+    text.insert(text.end(), 100000, 'x');
+    text.insert(text.end(), { 0, 0, 0, 0 }); // its CRC is not looked at for a header
+    png.insert(png.begin() + 33, text.begin(), text.end()); // after the header chunk
+
+    struct Case {
+        const char* name;
+        ByteVector file;
+        int pageCount, xDpi;
+    } cases[] = { { "gifFramesAfterALongComment", gif, 3, 96 },
+        { "pngResolutionAfterALongChunk", png, 1, 200 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.file.size(), std::size_t(70000));
+        const auto path = lumora::testing::sandboxDir() / c.name;
+        testing::writeBytes(path, c.file);
+        Result<ImageHeader> fromFile = readHeader(path);
+        ASSERT_TRUE(fromFile) << fromFile.error().message;
+        EXPECT_EQ(fromFile->pageCount, c.pageCount);
+        EXPECT_EQ(fromFile->xDpi, c.xDpi);
+        Result<ImageHeader> fromMemory = readHeader(view(c.file));
+        ASSERT_TRUE(fromMemory);
+        EXPECT_EQ(fromMemory->pageCount, fromFile->pageCount);
     }
 }
 

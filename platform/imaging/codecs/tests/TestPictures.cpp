@@ -149,6 +149,64 @@ ByteVector multiFrameGif(int frames, int width, int height)
     return readBytes(path);
 }
 
+ByteVector interlacedGif(int height)
+{
+    const std::filesystem::path path = scratchFile("interlaced.gif");
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    GifColorType colours[4] = { { 0, 0, 0 }, { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 } };
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifPutScreenDesc(gif, 1, height, 2, 0, map);
+    EGifPutImageDesc(gif, 0, 0, 1, height, true, nullptr);
+    // An interlaced frame stores every 8th row from 0, every 8th from 4, every 4th from
+    // 2, then every 2nd from 1.
+    const int start[] = { 0, 4, 2, 1 }, step[] = { 8, 8, 4, 2 };
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int y = start[pass]; y < height; y += step[pass]) {
+            GifPixelType pixel = GifPixelType(y % 4);
+            EGifPutLine(gif, &pixel, 1);
+        }
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return readBytes(path);
+}
+
+ByteVector progressiveJpeg(int width, int height)
+{
+    const Image picture = gradientPicture(width, height);
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(std::size_t(width) * 3);
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = picture.pixel(x, int(info.next_scanline));
+            row[3 * x] = std::uint8_t(p >> 16);
+            row[3 * x + 1] = std::uint8_t(p >> 8);
+            row[3 * x + 2] = std::uint8_t(p);
+        }
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    ByteVector out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
 namespace {
 
 void pngWrite(png_structp png, png_bytep data, png_size_t length)

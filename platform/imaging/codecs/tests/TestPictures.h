@@ -41,6 +41,13 @@ ByteVector tiffWithResolution(float x, float y, int unit);
 // transparent colour). Later frames cover the screen in green.
 ByteVector multiFrameGif(int frames, int width, int height);
 
+// A one-frame interlaced GIF, `height` rows of one pixel: row y has colour index y % 4 of
+// black, red, green, blue.
+ByteVector interlacedGif(int height);
+
+// A progressive colour JPEG of the gradient picture.
+ByteVector progressiveJpeg(int width, int height);
+
 // A PNG written by libpng from raw rows (already packed for the depth).
 struct PngSpec {
     int width = 1;
