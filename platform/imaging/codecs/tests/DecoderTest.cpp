@@ -232,7 +232,7 @@ TEST(JpegDecoder, readsResolutionFromExifWhenThereIsNoJfifDensity)
 
 struct PngCase {
     const char* name;
-    testing::PngSpec spec;
+    testing::PngRecipe recipe;
     int bitsPerPixel;
     std::vector<std::uint32_t> pixels;
 };
@@ -247,7 +247,7 @@ std::vector<std::uint8_t> repeat(std::initializer_list<std::uint8_t> bytes, int 
 
 TEST(PngDecoder, readsEveryColourTypeAndDepth)
 {
-    using S = testing::PngSpec;
+    using S = testing::PngRecipe;
     const PngCase cases[] = {
         { "grey1", S { 4, 1, PNG_COLOR_TYPE_GRAY, 1, false, { 0b10100000 } }, 1,
             { 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000 } },
@@ -276,7 +276,7 @@ TEST(PngDecoder, readsEveryColourTypeAndDepth)
     };
     for (const PngCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ByteVector file = testing::pngFrom(c.spec);
+        const ByteVector file = testing::pngFrom(c.recipe);
         ASSERT_FALSE(file.empty());
         Result<ImageHeader> header = readHeader(view(file));
         ASSERT_TRUE(header) << header.error().message;

@@ -220,7 +220,7 @@ void pngFlush(png_structp)
 
 } // namespace
 
-ByteVector pngFrom(const PngSpec& spec)
+ByteVector pngFrom(const PngRecipe& recipe)
 {
     ByteVector out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -230,26 +230,27 @@ ByteVector pngFrom(const PngSpec& spec)
         return {};
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-        spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bitDepth, recipe.colourType,
+        recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
         PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back({ spec.palette[i], spec.palette[i + 1], spec.palette[i + 2] });
+    for (std::size_t i = 0; i + 2 < recipe.palette.size(); i += 3)
+        palette.push_back({ recipe.palette[i], recipe.palette[i + 1], recipe.palette[i + 2] });
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-    if (spec.greyTransparent >= 0) {
+    if (!recipe.paletteAlpha.empty())
+        png_set_tRNS(
+            png, info, recipe.paletteAlpha.data(), int(recipe.paletteAlpha.size()), nullptr);
+    if (recipe.greyTransparent >= 0) {
         png_color_16 grey {};
-        grey.gray = png_uint_16(spec.greyTransparent);
+        grey.gray = png_uint_16(recipe.greyTransparent);
         png_set_tRNS(png, info, nullptr, 0, &grey);
     }
     png_write_info(png, info);
-    const std::size_t rowBytes = spec.rows.size() / std::size_t(spec.height);
+    const std::size_t rowBytes = recipe.rows.size() / std::size_t(recipe.height);
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y)
-        rows.push_back(const_cast<png_bytep>(spec.rows.data() + std::size_t(y) * rowBytes));
+    for (int y = 0; y < recipe.height; ++y)
+        rows.push_back(const_cast<png_bytep>(recipe.rows.data() + std::size_t(y) * rowBytes));
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);

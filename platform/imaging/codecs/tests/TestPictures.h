@@ -49,7 +49,7 @@ ByteVector interlacedGif(int height);
 ByteVector progressiveJpeg(int width, int height);
 
 // A PNG written by libpng from raw rows (already packed for the depth).
-struct PngSpec {
+struct PngRecipe {
     int width = 1;
     int height = 1;
     int colourType = 0; // PNG_COLOR_TYPE_*
@@ -60,7 +60,7 @@ struct PngSpec {
     std::vector<std::uint8_t> paletteAlpha; // tRNS for palettes
     int greyTransparent = -1; // tRNS for grey
 };
-ByteVector pngFrom(const PngSpec& spec);
+ByteVector pngFrom(const PngRecipe& recipe);
 
 // A CMYK JPEG as Adobe's writers store it (inverted ink values, Adobe marker).
 ByteVector adobeCmykJpeg(
