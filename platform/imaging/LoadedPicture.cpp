@@ -179,8 +179,28 @@ Status LoadedPicture::resize(int width, int height)
     return success();
 }
 
-Status LoadedPicture::save(const std::filesystem::path& path, ImageFormat format, int bitsPerPixel)
+namespace {
+
+// A picture saved in its own format may be deeper than we write its format (16-bit
+// channels, CMYK); it is written at the deepest depth the format takes instead of not at
+// all. The depths a user can choose (up to 24) are never changed.
+int writableDepth(ImageFormat format, int bitsPerPixel)
 {
+    if (bitsPerPixel <= 24 || canEncode(format, bitsPerPixel))
+        return bitsPerPixel;
+    for (int candidate : { 32, 24 }) {
+        if (canEncode(format, candidate))
+            return candidate;
+    }
+    return bitsPerPixel;
+}
+
+} // namespace
+
+Status LoadedPicture::save(
+    const std::filesystem::path& path, ImageFormat format, int requestedDepth)
+{
+    const int bitsPerPixel = writableDepth(format, requestedDepth);
     if (!canEncode(format, bitsPerPixel))
         return Error { ENOTSUP,
             "this format cannot be written at " + std::to_string(bitsPerPixel)

@@ -204,6 +204,26 @@ TEST_F(EngineTest, saveFileWritesEachFormatCodeAndRefusesOthers)
     }
 }
 
+TEST_F(EngineTest, ownDepthsDeeperThanWeWriteAreSavedAtTheDeepestWeDo)
+{
+    auto path = writePicture(folder, "source.png", twoByTwo(), ImageFormat::Png, 24);
+    ASSERT_EQ(loadFile(engine, path), S_OK);
+    const struct {
+        LONG code;
+        LONG asked;
+        LONG written;
+    } cases[] = { { IMG_FORMAT_PNG, 48, 32 }, { IMG_FORMAT_PNG, 64, 32 },
+        { IMG_FORMAT_TIF, 48, 32 }, { IMG_FORMAT_JPG, 32, 24 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " at " + std::to_string(c.asked));
+        auto target = folder / ("deep " + std::to_string(c.code) + "-" + std::to_string(c.asked));
+        ASSERT_EQ(saveFile(engine, target, c.code, c.asked), S_OK);
+        auto header = readHeader(target);
+        ASSERT_TRUE(header.ok());
+        EXPECT_EQ(header->bitsPerPixel, c.written);
+    }
+}
+
 TEST_F(EngineTest, resolutionComesFromTheFileOr96)
 {
     auto stated = writePicture(
