@@ -32,8 +32,7 @@ template <typename Work> bool guarded(Work&& work)
         return true;
     } catch (CDaoException* error) {
         error->Delete();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) { }
     return false;
 }
 
@@ -184,8 +183,8 @@ void CImageRecordset::cancelAddition()
     guarded([&] { CancelUpdate(); });
 }
 
-// Steps 3 to 8 of a store: the record's members from the file; false when the file
-// cannot be read whole.
+// Fills the new record's members from the file and numbers it; false when the file is
+// empty or cannot be read whole.
 bool CImageRecordset::readPictureFile(LPCSTR path, const ImageFileInfo& info, LPCSTR typeText)
 {
     CFile file;
@@ -195,8 +194,8 @@ bool CImageRecordset::readPictureFile(LPCSTR path, const ImageFileInfo& info, LP
     // [Size] is a signed 32-bit field.
     if (length == 0 || length > static_cast<ULONGLONG>(LONG_MAX))
         return false;
-    HGLOBAL block = m_Data.m_hData ? GlobalReAlloc(m_Data.m_hData, length, GHND)
-                                   : GlobalAlloc(GHND, length);
+    HGLOBAL block
+        = m_Data.m_hData ? GlobalReAlloc(m_Data.m_hData, length, GHND) : GlobalAlloc(GHND, length);
     if (!block)
         return false;
     m_Data.m_hData = block;

@@ -42,8 +42,8 @@ void ScrambleHead(BYTE* head, ScrambleMode mode)
         BYTE* storedQuarter = head + stored * QuarterLength;
         BYTE* originalQuarter = head + placement.original * QuarterLength;
         if (mode == ScrambleMode::Store)
-            copyQuarter(source + placement.original * QuarterLength, storedQuarter,
-                placement.reversed);
+            copyQuarter(
+                source + placement.original * QuarterLength, storedQuarter, placement.reversed);
         else
             copyQuarter(source + stored * QuarterLength, originalQuarter, placement.reversed);
     }
