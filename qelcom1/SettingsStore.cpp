@@ -6,6 +6,7 @@
 #include "qelcom1/QelCom1.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/registry/ScopedKey.h"
 #include "platform/user/Messages.h"
 #include "platform/user/SystemMetrics.h"
 
@@ -14,6 +15,8 @@
 #include <mutex>
 
 namespace {
+
+using lumora::registry::ScopedKey;
 
 constexpr const char* InfoKey = "Software\\QELPlugin\\QELInfo";
 constexpr const char* FilesPathKey = "Software\\QEL2Plugin\\FilesPath";
@@ -55,24 +58,6 @@ constexpr RectValue RectValues[] = {
 constexpr LONG LegacyBmpFormat = 75;
 constexpr LONG BmpFormat = 6;
 
-// Closes a key when the scope ends.
-class OpenKey {
-public:
-    OpenKey() = default;
-    ~OpenKey()
-    {
-        if (m_key)
-            RegCloseKey(m_key);
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-    HKEY* out() { return &m_key; }
-    HKEY get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
 void writeDword(HKEY key, const char* name, LONG value)
 {
     RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
@@ -83,20 +68,21 @@ bool readDword(HKEY key, const char* name, LONG& value)
 {
     BYTE data[sizeof(LONG)];
     DWORD size = sizeof data;
-    if (RegQueryValueEx(key, name, nullptr, nullptr, data, &size) != ERROR_SUCCESS || size != sizeof data)
+    if (RegQueryValueEx(key, name, nullptr, nullptr, data, &size) != ERROR_SUCCESS
+        || size != sizeof data)
         return false;
     std::memcpy(&value, data, sizeof value);
     return true;
 }
 
-bool openForReading(OpenKey& key)
+bool openForReading(ScopedKey& key)
 {
-    return RegOpenKeyEx(HKEY_CURRENT_USER, InfoKey, 0, KEY_READ, key.out()) == ERROR_SUCCESS;
+    return RegOpenKeyEx(HKEY_CURRENT_USER, InfoKey, 0, KEY_READ, key.receive()) == ERROR_SUCCESS;
 }
 
 bool loadOptions(TAG_SAVETHUMBOPTIONS& options)
 {
-    OpenKey key;
+    ScopedKey key;
     if (!openForReading(key))
         return false;
     for (const auto& value : OptionValues)
@@ -119,7 +105,7 @@ bool meetsPrimaryScreen(const tagRECT& rect)
 
 bool loadRect(tagRECT& rect)
 {
-    OpenKey key;
+    ScopedKey key;
     if (!openForReading(key))
         return false;
     for (const auto& value : RectValues) {
@@ -149,8 +135,8 @@ constexpr FilesPathField FilesPathFields[] = {
 void fillPath(char (&field)[MAX_PATH], const char* name)
 {
     std::memset(field, 0, sizeof field);
-    OpenKey key;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, FilesPathKey, 0, KEY_READ, key.out()) != ERROR_SUCCESS)
+    ScopedKey key;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, FilesPathKey, 0, KEY_READ, key.receive()) != ERROR_SUCCESS)
         return;
     DWORD size = sizeof field;
     if (RegQueryValueEx(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(field), &size)
@@ -164,9 +150,9 @@ void fillPath(char (&field)[MAX_PATH], const char* name)
 
 void ComRegSaveUserInfo(tagRECT* rect, TAG_SAVETHUMBOPTIONS* options)
 {
-    OpenKey key;
+    ScopedKey key;
     if (RegCreateKeyEx(HKEY_CURRENT_USER, InfoKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                       nullptr, key.out(), nullptr)
+            nullptr, key.receive(), nullptr)
         != ERROR_SUCCESS)
         return;
     if (rect) {

@@ -1,6 +1,7 @@
 #include "platform/com/Registrar.h"
 
 #include "platform/com/RegistryScript.h"
+#include "platform/registry/ScopedKey.h"
 
 #include <cctype>
 
@@ -8,25 +9,9 @@ namespace lumora::com {
 
 namespace {
 
+using lumora::registry::ScopedKey;
+
 constexpr LSTATUS keyMissing = ERROR_FILE_NOT_FOUND;
-
-// Closes the key when it goes.
-class OpenKey {
-public:
-    OpenKey() = default;
-    ~OpenKey()
-    {
-        if (m_key)
-            RegCloseKey(m_key);
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-    HKEY* receive() { return &m_key; }
-    HKEY get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
 
 struct Failure {
     LSTATUS status = ERROR_SUCCESS;
@@ -60,7 +45,7 @@ bool registerKey(HKEY parent, const ScriptKey& key, const std::string& path, Fai
         if (key.rule == KeyRule::Delete || failure.status != ERROR_SUCCESS)
             return failure.status == ERROR_SUCCESS;
     }
-    OpenKey opened;
+    ScopedKey opened;
     failure.note(RegCreateKeyEx(parent, key.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                      KEY_ALL_ACCESS, nullptr, opened.receive(), nullptr),
         "creating", path);
@@ -98,7 +83,7 @@ void unregisterKey(HKEY parent, const ScriptKey& key, const std::string& path, F
     }
     bool empty = false;
     {
-        OpenKey opened;
+        ScopedKey opened;
         LSTATUS status
             = RegOpenKeyEx(parent, key.name.c_str(), 0, KEY_ALL_ACCESS, opened.receive());
         if (status == keyMissing)

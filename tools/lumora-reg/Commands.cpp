@@ -4,6 +4,8 @@
 #include "tools/lumora-reg/RegFile.h"
 #include "tools/lumora-reg/ValueText.h"
 
+#include "platform/registry/ScopedKey.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,8 @@
 namespace lumora::reg {
 
 namespace {
+
+using lumora::registry::ScopedKey;
 
 std::string describe(LSTATUS status)
 {
@@ -49,26 +53,7 @@ Error registryError(const std::string& subject, LSTATUS status)
     return Error { status, subject + ": " + describe(status) };
 }
 
-class OpenKey {
-public:
-    OpenKey() = default;
-    ~OpenKey()
-    {
-        if (m_key)
-            RegCloseKey(m_key);
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-
-    HKEY get() const { return m_key; }
-    PHKEY receive() { return &m_key; }
-    friend void swap(OpenKey& a, OpenKey& b) noexcept { std::swap(a.m_key, b.m_key); }
-
-private:
-    HKEY m_key = nullptr;
-};
-
-Status openKey(const KeyName& name, REGSAM access, bool create, OpenKey& key)
+Status openKey(const KeyName& name, REGSAM access, bool create, ScopedKey& key)
 {
     LSTATUS status = create ? RegCreateKeyEx(name.root, name.path.c_str(), 0, nullptr,
                          REG_OPTION_NON_VOLATILE, access, nullptr, key.receive(), nullptr)
@@ -84,7 +69,7 @@ Status storedSpelling(KeyName& name)
 {
     std::string path;
     HKEY parent = name.root;
-    OpenKey current;
+    ScopedKey current;
     size_t start = 0;
     while (start < name.path.size()) {
         const size_t end = std::min(name.path.find('\\', start), name.path.size());
@@ -97,11 +82,11 @@ Status storedSpelling(KeyName& name)
         if (stored == subKeys.end())
             return registryError(name.full(), ERROR_FILE_NOT_FOUND);
         path += (path.empty() ? "" : "\\") + *stored;
-        OpenKey next;
+        ScopedKey next;
         if (LSTATUS status = RegOpenKeyEx(parent, stored->c_str(), 0, KEY_READ, next.receive());
             status != ERROR_SUCCESS)
             return registryError(name.full(), status);
-        swap(current, next);
+        current = std::move(next);
         parent = current.get();
         start = end + 1;
     }
@@ -176,7 +161,7 @@ Status readTree(HKEY key, const KeyName& name, std::vector<RegSection>& sections
     for (const std::string& subKeyName : subKeys) {
         KeyName child = name;
         child.path = name.path.empty() ? subKeyName : name.path + "\\" + subKeyName;
-        OpenKey subKey;
+        ScopedKey subKey;
         LSTATUS opened = RegOpenKeyEx(key, subKeyName.c_str(), 0, KEY_READ, subKey.receive());
         if (opened != ERROR_SUCCESS)
             return registryError(child.full(), opened);
@@ -247,7 +232,7 @@ Status applySection(const RegSection& section)
             return registryError(section.key.full(), status);
         return success();
     }
-    OpenKey key;
+    ScopedKey key;
     if (auto opened = openKey(section.key, KEY_ALL_ACCESS, true, key); !opened)
         return opened;
     for (const RegEntry& entry : section.entries) {
@@ -264,7 +249,7 @@ Status queryCommand(const Invocation& invocation)
     auto name = parseKeyName(invocation.arguments[0]);
     if (!name)
         return name.error();
-    OpenKey key;
+    ScopedKey key;
     if (auto opened = openKey(*name, KEY_READ, false, key); !opened)
         return opened;
     if (auto spelled = storedSpelling(*name); !spelled)
@@ -296,7 +281,7 @@ Status setCommand(const Invocation& invocation)
     auto data = parseData(*type, std::vector<std::string>(arguments.begin() + 3, arguments.end()));
     if (!data)
         return data.error();
-    OpenKey key;
+    ScopedKey key;
     if (auto opened = openKey(*name, KEY_SET_VALUE, true, key); !opened)
         return opened;
     LSTATUS status = RegSetValueEx(
@@ -317,7 +302,7 @@ Status deleteCommand(const Invocation& invocation)
         LSTATUS status = RegDeleteKey(name->root, name->path.c_str());
         return status == ERROR_SUCCESS ? success() : Status(registryError(name->full(), status));
     }
-    OpenKey key;
+    ScopedKey key;
     if (auto opened = openKey(*name, KEY_SET_VALUE, false, key); !opened)
         return opened;
     const std::string& valueName = invocation.arguments[1];
@@ -346,7 +331,7 @@ Status exportCommand(const Invocation& invocation)
     auto name = parseKeyName(invocation.arguments[0]);
     if (!name)
         return name.error();
-    OpenKey key;
+    ScopedKey key;
     if (auto opened = openKey(*name, KEY_READ, false, key); !opened)
         return opened;
     if (auto spelled = storedSpelling(*name); !spelled)

@@ -2,6 +2,7 @@
 
 #include "platform/kernel/UserPaths.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/ScopedKey.h"
 #include "tools/lumora-setup/SetupSteps.h"
 
 #include <cerrno>
@@ -10,6 +11,8 @@
 namespace lumora::setup {
 
 namespace {
+
+using lumora::registry::ScopedKey;
 
 constexpr const char* QelKey = "Software\\QEL2Plugin";
 constexpr const char* FilesPathKey = "Software\\QEL2Plugin\\FilesPath";
@@ -39,25 +42,11 @@ Error registryError(LSTATUS status, const std::string& what)
         what + " failed (registry error " + std::to_string(status) + ")" };
 }
 
-class Key {
-public:
-    ~Key()
-    {
-        if (m_key)
-            RegCloseKey(m_key);
-    }
-    HKEY* out() { return &m_key; }
-    HKEY get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
-
 // Deletes `path` when it holds no values and no subkeys.
 void deleteIfEmpty(const char* path)
 {
-    Key key;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, key.out()) != ERROR_SUCCESS)
+    ScopedKey key;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, key.receive()) != ERROR_SUCCESS)
         return;
     std::vector<registry::Value> values;
     std::vector<std::string> subKeys;
@@ -82,9 +71,9 @@ Result<std::string> writeInstallPaths(const SetupOptions& options)
                 std::string(path.name) + " '" + path.value + "' is longer than "
                     + std::to_string(LongestPath) + " bytes" };
     }
-    Key key;
+    ScopedKey key;
     if (LSTATUS status = RegCreateKeyEx(HKEY_CURRENT_USER, FilesPathKey, 0, nullptr,
-            REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key.out(), nullptr))
+            REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key.receive(), nullptr))
         return registryError(status, "opening HKEY_CURRENT_USER\\" + std::string(FilesPathKey));
     for (const PathValue& path : values) {
         const auto* data = reinterpret_cast<const BYTE*>(path.value.c_str());
@@ -98,9 +87,9 @@ Result<std::string> writeInstallPaths(const SetupOptions& options)
 Result<std::string> removeInstallPaths(const SetupOptions& options)
 {
     {
-        Key key;
+        ScopedKey key;
         const LSTATUS opened
-            = RegOpenKeyEx(HKEY_CURRENT_USER, FilesPathKey, 0, KEY_ALL_ACCESS, key.out());
+            = RegOpenKeyEx(HKEY_CURRENT_USER, FilesPathKey, 0, KEY_ALL_ACCESS, key.receive());
         if (opened == ERROR_FILE_NOT_FOUND)
             return std::string("no installation paths to remove");
         if (opened != ERROR_SUCCESS)
