@@ -17,9 +17,7 @@ fi
 # Debian's Python, the one python3-pil belongs to (another python3 may come first in PATH).
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-if ! "$python" -c 'import PIL' 2>/dev/null; then
-    if [ "$(id -u)" -eq 0 ]; then apt-get install -y python3-pil >/dev/null; else sudo apt-get install -y python3-pil >/dev/null; fi
-fi
+"$here/../install-peers" python3-pil
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumora-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/corpus"

@@ -15,16 +15,7 @@ corpus=${LUMORA_BENCH_CORPUS:-$build/imaging-corpus}
 repeat=${LUMORA_BENCH_REPEAT:-3}
 python=/usr/bin/python3 # Debian's, which has the peers' modules
 
-missing=()
-for package in python3-pil python3-wand imagemagick; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
-        || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    echo "installing ${missing[*]}" >&2
-    sudo=$([[ $(id -u) -eq 0 ]] || echo sudo)
-    $sudo apt-get install -y "${missing[@]}" >/dev/null
-fi
+"$here/../install-peers" python3-pil python3-wand imagemagick
 
 cmake -S "$source" -B "$build" -G Ninja -DLUMORA_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
     >"$build.configure.log" 2>&1 || { tail -n 20 "$build.configure.log" >&2; exit 1; }

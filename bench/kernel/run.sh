@@ -1,19 +1,6 @@
 #!/bin/sh
-# Runs the kernel benchmark that the build made; it builds nothing. Build it first with
-#   cmake -S . -B build -G Ninja -DLUMORA_BENCH=ON && cmake --build build --target lumora-kernel-bench
-# Arguments go to the benchmark: [uncontendedTimes] [roundTrips].
-# The benchmark's named objects live in a namespace and runtime folder of their own,
-# removed afterwards, so that it never meets a running Lumora.
-set -eu
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${LUMORA_BUILD:-$root/build}
-bench="$build/bin/lumora-kernel-bench"
-if [ ! -x "$bench" ]; then
-    echo "run.sh: $bench is missing; build with -DLUMORA_BENCH=ON" >&2
-    exit 1
-fi
-runtime=$(mktemp -d "${TMPDIR:-/tmp}/lumora-bench.XXXXXX")
-chmod 700 "$runtime"
-namespace="bench$$"
-trap 'rm -rf "$runtime"; rm -f /dev/shm/*".$namespace."* 2>/dev/null' EXIT
-XDG_RUNTIME_DIR=$runtime LUMORA_NAMESPACE=$namespace "$bench" "$@"
+# A named mutex's wait and release, uncontended and handed between two processes, against
+# a plain pthread mutex and a pipe ping-pong measured in the same run.
+# Builds nothing: build first with -DLUMORA_BENCH=ON (target lumora-kernel-bench).
+# Arguments: [uncontendedTimes] [roundTrips]
+exec "$(dirname "$0")/../sandboxed-run" lumora-kernel-bench "$@"
