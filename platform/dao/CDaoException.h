@@ -30,12 +30,14 @@ struct CDaoErrorInfo {
 namespace DaoError {
 constexpr LONG OutOfMemory = 7;
 constexpr LONG InvalidArgument = 3001;
+constexpr LONG TooManyTransactions = 3003;
 constexpr LONG UpdateWithoutAddNew = 3020;
 constexpr LONG NoCurrentRecord = 3021;
 constexpr LONG DuplicateValue = 3022;
 constexpr LONG FileNotFound = 3024;
 constexpr LONG DiskFull = 3026;
 constexpr LONG ReadOnly = 3027;
+constexpr LONG NoTransaction = 3034;
 constexpr LONG DiskError = 3043;
 constexpr LONG InvalidPath = 3044;
 constexpr LONG FileInUse = 3045;

@@ -2,6 +2,7 @@
 
 #include "platform/dao/BoundField.h"
 #include "platform/dao/CDaoException.h"
+#include "platform/dao/DefaultWorkspace.h"
 #include "platform/dao/RecordsetQuery.h"
 #include "platform/dao/SqliteConnection.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 using lumora::dao::BoundField;
+using lumora::dao::DefaultWorkspace;
 using lumora::dao::raise;
 using lumora::dao::RecordsetQuery;
 using lumora::dao::SqliteConnection;
@@ -58,7 +60,7 @@ struct CDaoRecordset::State {
     RecordsetQuery query;
     std::vector<BoundField> fields;
     std::string boundColumns;
-    std::unique_ptr<SqliteConnection> connection;
+    std::shared_ptr<SqliteConnection> connection;
     // After the connection, so that they are finalized before it closes.
     Statement fetch;
     Statement remove;
@@ -207,8 +209,7 @@ void CDaoRecordset::Open(int nOpenType, LPCSTR lpszSQL, int nOptions)
     state->fields = std::move(collector.fields);
     state->sql = lpszSQL ? std::string(lpszSQL) : text(GetDefaultSQL());
     state->query = RecordsetQuery::parse(state->sql);
-    state->connection
-        = SqliteConnection::open(text(GetDefaultDBName()), SqliteConnection::Sharing::Shared);
+    state->connection = DefaultWorkspace::instance().connect(text(GetDefaultDBName()));
     state->prepare();
     state->fixSet(text(m_strFilter));
     m_state = std::move(state);
@@ -294,6 +295,7 @@ void CDaoRecordset::Update()
         }
     }
     const std::string what = "Cannot add the record to '" + state.query.table() + "'";
+    state.connection->requireIntactTransaction();
     Statement insert = state.connection->prepare(state.query.insert(columns), what);
     {
         BindingRelease release(written);
@@ -330,6 +332,7 @@ void CDaoRecordset::Delete()
         raise(DaoError::RecordDeleted, "The current record is already deleted");
     if (state.place != Place::OnRecord)
         raise(DaoError::NoCurrentRecord, "No current record to delete");
+    state.connection->requireIntactTransaction();
     {
         StatementUse use(state.remove);
         sqlite3_bind_int64(state.remove.get(), 1, state.keys[state.position]);

@@ -1,6 +1,7 @@
 #include "platform/dao/CDaoWorkspace.h"
 
 #include "platform/dao/CDaoException.h"
+#include "platform/dao/DefaultWorkspace.h"
 #include "platform/dao/SqliteConnection.h"
 
 #include <cerrno>
@@ -11,12 +12,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using lumora::dao::DefaultWorkspace;
 using lumora::dao::raise;
 using lumora::dao::SqliteConnection;
 using lumora::dao::Statement;
 using lumora::dao::StatementUse;
 
 namespace {
+
+constexpr char DefaultWorkspaceName[] = "#Default Workspace#";
+constexpr char DefaultUserName[] = "admin";
 
 bool syncPath(const std::string& path, int flags)
 {
@@ -100,16 +105,65 @@ CDaoWorkspace::~CDaoWorkspace()
 
 void CDaoWorkspace::Create(LPCSTR lpszName, LPCSTR lpszUserName, LPCSTR)
 {
-    if (m_open)
+    if (m_kind != Kind::Closed)
         raise(DaoError::ObjectInvalid, "The workspace is already open");
     m_name = CString(lpszName ? lpszName : "");
     m_userName = CString(lpszUserName ? lpszUserName : "");
-    m_open = true;
+    m_kind = Kind::OwnSession;
+}
+
+void CDaoWorkspace::Open(LPCSTR lpszName)
+{
+    if (m_kind != Kind::Closed)
+        raise(DaoError::ObjectInvalid, "The workspace is already open");
+    const std::string name = lpszName ? lpszName : "";
+    if (!name.empty() && name != DefaultWorkspaceName)
+        raise(DaoError::ItemNotFound,
+            "There is no workspace '" + name + "'; only the default workspace can be opened");
+    m_name = CString(DefaultWorkspaceName);
+    m_userName = CString(DefaultUserName);
+    m_kind = Kind::Default;
 }
 
 void CDaoWorkspace::Close()
 {
-    m_open = false;
+    DefaultWorkspace& workspace = DefaultWorkspace::instance();
+    if (m_kind == Kind::Default && workspace.ownsTransaction(this)) {
+        try {
+            workspace.rollbackTransaction(this);
+        } catch (CDaoException* error) {
+            error->Delete();
+        }
+    }
+    m_kind = Kind::Closed;
+}
+
+void CDaoWorkspace::requireDefault(const char* what) const
+{
+    if (m_kind == Kind::Closed)
+        raise(
+            DaoError::ObjectInvalid, std::string("Cannot ") + what + ": the workspace is not open");
+    if (m_kind == Kind::OwnSession)
+        raise(DaoError::NotSupported,
+            std::string("Cannot ") + what
+                + ": recordsets open their databases in the default workspace, so a workspace "
+                  "of its own has none for a transaction to cover");
+}
+
+void CDaoWorkspace::BeginTrans()
+{
+    requireDefault("begin a transaction");
+    DefaultWorkspace::instance().beginTransaction(this);
+}
+
+void CDaoWorkspace::CommitTrans()
+{
+    DefaultWorkspace::instance().commitTransaction(this);
+}
+
+void CDaoWorkspace::Rollback()
+{
+    DefaultWorkspace::instance().rollbackTransaction(this);
 }
 
 void CDaoWorkspace::CompactDatabase(

@@ -199,10 +199,26 @@ SqliteConnection::SqliteConnection(std::string path, sqlite3* db, int lockFd)
     : m_path(std::move(path))
     , m_db(db)
     , m_lockFd(lockFd)
-{ }
+{
+    struct stat info { };
+    if (fstat(m_lockFd, &info) == 0)
+        m_fileId
+            = { static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino) };
+}
+
+std::optional<SqliteConnection::FileId> SqliteConnection::fileIdOf(const std::string& path)
+{
+    struct stat info { };
+    if (stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileId { static_cast<std::uint64_t>(info.st_dev),
+        static_cast<std::uint64_t>(info.st_ino) };
+}
 
 SqliteConnection::~SqliteConnection()
 {
+    // A transaction still open ends here, rolled back, before the connection closes.
+    rollbackTransaction();
     sqlite3_close_v2(m_db);
     // Only now: closing this descriptor earlier would drop SQLite's locks on the file.
     if (m_lockFd >= 0)
@@ -233,6 +249,41 @@ void SqliteConnection::configure()
 bool SqliteConnection::readOnly() const
 {
     return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+void SqliteConnection::beginTransaction()
+{
+    // IMMEDIATE: the write lock now, waiting for other writers up to the busy time-out,
+    // rather than at the first change, where a refusal would come half-way through.
+    execute("BEGIN IMMEDIATE", "Cannot begin a transaction on '" + m_path + "'");
+    m_inTransaction = true;
+}
+
+void SqliteConnection::commitTransaction()
+{
+    requireIntactTransaction();
+    execute("COMMIT", "Cannot commit the transaction on '" + m_path + "'");
+    m_inTransaction = false;
+}
+
+void SqliteConnection::rollbackTransaction()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    if (sqlite3_get_autocommit(m_db) != 0)
+        return;
+    // Our statements are reset after every use, so nothing pending can refuse the
+    // rollback; should SQLite refuse anyway, closing the connection rolls back.
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void SqliteConnection::requireIntactTransaction() const
+{
+    if (m_inTransaction && sqlite3_get_autocommit(m_db) != 0)
+        raise(DaoError::NoTransaction,
+            "The transaction on '" + m_path
+                + "' was rolled back after an earlier error; none of its changes were kept");
 }
 
 Statement SqliteConnection::prepare(const std::string& sql, const std::string& what)

@@ -5,14 +5,23 @@
 // errors become CDaoExceptions.
 //
 // Durability. Every connection runs in rollback-journal mode (journal_mode=DELETE) with
-// synchronous=EXTRA, and every change is one autocommit statement. A change is in the
-// database file, synced, once the statement returns: the journal exists only while a
-// change is being written, so a kill at any moment leaves either no journal or a hot one
-// that the next connection rolls back before it reads. No WAL file ever stands beside the
-// database, so renaming the database file never leaves committed data behind.
+// synchronous=EXTRA. Outside a transaction every change is one autocommit statement, in
+// the database file, synced, once the statement returns. Inside a transaction of the
+// default workspace (DefaultWorkspace.h) the changes reach the file together at its
+// commit. Either way the journal exists only while changes are being written, so a kill
+// at any moment leaves either no journal or a hot one that the next connection rolls
+// back before it reads: the file is as before the statement or the transaction. No WAL
+// file ever stands beside the database, so renaming the database file never leaves
+// committed data behind.
+//
+// Transactions. A transaction takes SQLite's write lock (BEGIN IMMEDIATE) at its start, so
+// that another writer makes it fail there rather than half-way through. After some errors (a full
+// disk, an I/O error, a trigger that raises ROLLBACK) SQLite ends the transaction by itself;
+// requireIntactTransaction lets every write refuse to run outside it from then on.
 //
 // File lock. Besides SQLite's own locks, each connection holds a flock on the database
-// file for as long as it is open: shared for recordsets, exclusive for compaction. So a
+// file for as long as it is open: shared for the connection a process's recordsets share,
+// exclusive for compaction. So a
 // compaction never copies (and the files are never renamed around) a database that a
 // recordset of any of our processes has open, and a recordset never opens a database
 // that is being compacted.
@@ -26,8 +35,10 @@
 
 #include "platform/kernel/WinTypes.h"
 
+#include <compare>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct sqlite3;
@@ -90,9 +101,31 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
+    // The file the connection has open, so that two spellings of one path are one file.
+    struct FileId {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        auto operator<=>(const FileId&) const = default;
+    };
+    // The identity of the file at `path`, or nullopt when it cannot be looked at.
+    static std::optional<FileId> fileIdOf(const std::string& path);
+
     sqlite3* handle() const { return m_db; }
     const std::string& path() const { return m_path; }
+    FileId fileId() const { return m_fileId; }
     bool readOnly() const;
+
+    // A transaction of the default workspace on this connection. Begin and commit raise;
+    // after a failed commit the transaction may still be open and must be rolled back.
+    // Rolling back never raises, and does nothing when SQLite already rolled back.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const { return m_inTransaction; }
+    // Raises 3034 when SQLite ended this connection's transaction after an error. Every
+    // write calls it first, so that nothing meant for the transaction is written outside
+    // it, and the commit calls it, so that a lost transaction is not reported as done.
+    void requireIntactTransaction() const;
 
     Statement prepare(const std::string& sql, const std::string& what);
     // Runs SQL that gives no rows we need.
@@ -107,6 +140,8 @@ private:
     std::string m_path;
     sqlite3* m_db = nullptr;
     int m_lockFd = -1;
+    FileId m_fileId;
+    bool m_inTransaction = false;
 };
 
 } // namespace lumora::dao

@@ -58,6 +58,14 @@ Claim claimExclusively(const std::string& path, const struct stat& info)
     return claim;
 }
 
+// Whether the file open at `fd` has a name besides the one about to be removed: looked
+// at through the open file, at the last moment, so that it is the file that was claimed.
+bool hasOtherNames(int fd)
+{
+    struct stat info { };
+    return fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+}
+
 // Checks an existing target that a replacing call would overwrite, and claims it.
 DWORD checkReplaceable(const std::string& target, Claim& claim, DWORD whenHeld)
 {
@@ -95,11 +103,34 @@ BOOL DeleteFile(LPCSTR path)
     if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && isReadOnly(info)))
         return failWith(ERROR_ACCESS_DENIED);
     const Claim claim = claimExclusively(path, info);
-    if (claim.refused)
+    if (claim.refused && !hasOtherNames(claim.fd.get()))
         return failWith(ERROR_SHARING_VIOLATION);
     if (unlink(path) != 0)
         return failForPath(path);
     return TRUE;
+}
+
+BOOL CreateHardLink(LPCSTR newName, LPCSTR existingName, void*)
+{
+    if (!newName || !existingName)
+        return failWith(ERROR_INVALID_PARAMETER);
+    if (link(existingName, newName) == 0)
+        return TRUE;
+    const int error = errno;
+    if (error == EPERM || error == EOPNOTSUPP) {
+        // Linux says EPERM both for a folder and for a file system without hard links.
+        struct stat info { };
+        const bool folder = lstat(existingName, &info) == 0 && S_ISDIR(info.st_mode);
+        return failWith(folder ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED);
+    }
+    // The name that the error is about: the new one when it is taken or its folder is
+    // missing, else the existing one.
+    struct stat info { };
+    const bool existingThere = lstat(existingName, &info) == 0;
+    const char* path
+        = error == EEXIST || (error == ENOENT && existingThere) ? newName : existingName;
+    errno = error;
+    return failForPath(path);
 }
 
 BOOL MoveFile(LPCSTR existing, LPCSTR target)

@@ -36,8 +36,17 @@ constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x02u;
 constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x08u;
 
 // Removes a file (a symbolic link itself, not its target). A folder or a read-only file
-// gives ERROR_ACCESS_DENIED, a file held open ERROR_SHARING_VIOLATION.
+// gives ERROR_ACCESS_DENIED, a file held open ERROR_SHARING_VIOLATION. A file with more
+// than one name (CreateHardLink) loses only the name given, so it stays for whoever holds
+// it open, and removing such a name is allowed while the file is held.
 BOOL DeleteFile(LPCSTR path);
+
+// Gives the existing file `existingName` the second name `newName`, in the same file
+// system; the two names are one file, and DeleteFile of either leaves the other.
+// ERROR_ALREADY_EXISTS when `newName` exists, ERROR_FILE_NOT_FOUND when `existingName` is
+// missing, ERROR_ACCESS_DENIED for a folder, ERROR_NOT_SAME_DEVICE across file systems,
+// ERROR_NOT_SUPPORTED where the file system has no hard links. `security` is ignored.
+BOOL CreateHardLink(LPCSTR newName, LPCSTR existingName, void* security);
 
 // Renames a file or folder, also into another folder; a file is copied across file
 // systems. Fails with ERROR_ALREADY_EXISTS when `target` exists.

@@ -2,8 +2,9 @@
 
 #include "platform/com/ComRuntime.h"
 #include "platform/dao/CDaoException.h"
+#include "platform/imaging/ImagingRegistration.h"
 #include "platform/kernel/Files.h"
-#include "tools/lumora-db/ImagingComponent.h"
+#include "platform/kernel/Modules.h"
 #include "tools/lumora-db/TerminalProgress.h"
 #include "viewer/imageview/CImageObject.h"
 #include "viewer/imageview/FormatExtension.h"
@@ -27,6 +28,16 @@ namespace lumora::db {
 namespace {
 
 using nlohmann::json;
+
+// The folder of this program, where the build and the installation keep the module.
+std::string programFolder()
+{
+    char path[4096] = {};
+    const DWORD length = GetModuleFileName(nullptr, path, sizeof path);
+    if (length == 0 || length >= sizeof path)
+        return {};
+    return std::filesystem::path(path).parent_path().string();
+}
 
 std::string databasePath()
 {
@@ -234,7 +245,8 @@ Status addCommand(const Invocation& invocation)
     Apartment apartment;
     if (!apartment.ok())
         return Error { EIO, "cannot start the component runtime" };
-    if (Status component = ensureImagingComponent(); !component)
+    if (Status component = lumora::imaging::ensureImagingComponentRegistered(programFolder());
+        !component)
         return component;
     if (Status ready = requireDatabase(); !ready)
         return ready;

@@ -1,11 +1,13 @@
 // lumora-img: what the imaging component makes of picture files, on the command line.
 
 #include "platform/com/ComRuntime.h"
-#include "tools/lumora-img/ComponentSetup.h"
+#include "platform/imaging/ImagingRegistration.h"
+#include "platform/kernel/Modules.h"
 #include "tools/lumora-img/ImgCommands.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 namespace {
@@ -73,6 +75,16 @@ const Command* findCommand(std::string_view name)
     return nullptr;
 }
 
+// The folder of this program, where the build and the installation keep the module.
+std::string programFolder()
+{
+    char path[4096] = {};
+    const DWORD length = GetModuleFileName(nullptr, path, sizeof path);
+    if (length == 0 || length >= sizeof path)
+        return {};
+    return std::filesystem::path(path).parent_path().string();
+}
+
 // Runs a command inside a COM apartment with the component registered.
 int runCommand(const Command& command, const lumora::img::Invocation& invocation)
 {
@@ -81,7 +93,7 @@ int runCommand(const Command& command, const lumora::img::Invocation& invocation
         return 1;
     }
     int status = 1;
-    auto component = lumora::img::ensureImagingComponent();
+    auto component = lumora::imaging::ensureImagingComponentRegistered(programFolder());
     if (component.ok())
         status = command.handler(invocation);
     else

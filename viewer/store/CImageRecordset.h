@@ -2,8 +2,9 @@
 
 // The recordset of the picture table "Images List": every access to the image database
 // goes through an object of this class. Each object opens the database file named by
-// StoreContext::databasePath() on a connection of its own, shared with other readers and
-// writers, for reading and writing.
+// StoreContext::databasePath() for reading and writing, not exclusively, in the default
+// workspace: the objects of one process share one connection to the file, so each sees
+// the others' changes at once, and a transaction of that workspace covers them all.
 //
 // The table, as lumora-setup creates it (the program never creates it):
 //   [ID] Long (chosen by the program, 1 and up, unique), [Type] Text ("JPG", "PNG",
@@ -21,8 +22,9 @@
 // CloseQuietly are silent. OpenSummary, like the framework's own calls (MoveFirst,
 // MoveNext, Requery, ...), throws a CDaoException* that the caller must catch.
 //
-// Durability: a picture whose StorePictureFile returned its ID is on disk; a kill at
-// any moment leaves the file whole (platform/dao/SqliteConnection.h).
+// Durability: a picture whose StorePictureFile returned its ID is on disk (inside a
+// transaction: once it is committed); a kill at any moment leaves the file whole
+// (platform/dao/SqliteConnection.h).
 //
 // Main thread only. The image recordset of the application is shared by the intake, the
 // thumbnail list and the viewer, so its filter and current record change with each use.

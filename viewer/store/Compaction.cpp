@@ -5,7 +5,6 @@
 #include "platform/kernel/Files.h"
 #include "platform/kernel/LastError.h"
 #include "viewer/store/CompactProgress.h"
-#include "viewer/store/HardLinks.h"
 #include "viewer/store/StoreContext.h"
 
 #include <cstring>
@@ -79,7 +78,8 @@ Status swapDatabaseFiles(const CString& database, const CString& compacted, cons
     if (!MoveFileEx(compacted, database, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         Status failed = failure("cannot put the compacted copy in place of '" + database.str()
             + "' (is it open in another program?)");
-        RemoveHardLink(backup);
+        // Only the second name goes: the database keeps its own at P.
+        DeleteFile(backup);
         DeleteFile(compacted);
         return failed;
     }

@@ -1,6 +1,7 @@
 #include "viewer/store/RepeatedImages.h"
 
 #include "platform/dao/CDaoException.h"
+#include "platform/dao/CDaoWorkspace.h"
 #include "viewer/store/CImageRecordset.h"
 #include "viewer/store/CompactProgress.h"
 #include "viewer/store/RepeatedImageSearch.h"
@@ -125,9 +126,15 @@ void collectKeys(CImageRecordset& summary, CompactProgress& dialog, std::vector<
     }
 }
 
+// All deletions in one transaction: one durable commit instead of one per record. A
+// cancel commits what was deleted so far; an error (raised here or by the commit) ends
+// the workspace, which rolls the transaction back, and reaches the caller.
 void deleteRepeated(
     CImageRecordset& summary, CompactProgress& dialog, const std::vector<ImageKey>& keys)
 {
+    CDaoWorkspace workspace;
+    workspace.Open();
+    workspace.BeginTrans();
     for (std::size_t k = 0; k < keys.size() && !dialog.cancelRequested(); ++k) {
         // A cancel that comes with this step stops the deletions before this one.
         if (StepProgress(dialog))
@@ -135,6 +142,7 @@ void deleteRepeated(
         if (keys[k].repeated)
             summary.DeleteById(keys[k].id);
     }
+    workspace.CommitTrans();
 }
 
 void showDialog(CompactProgress& dialog)
@@ -166,7 +174,7 @@ void searchAndDelete(CImageRecordset& summary, CompactProgress& dialog)
     if (bytes.open())
         found = FindRepeatedImages(keys, bytes, [&] { return StepProgress(dialog); });
     bytes.close();
-    if (found)
+    if (found && !dialog.cancelRequested())
         deleteRepeated(summary, dialog, keys);
 }
 
@@ -196,7 +204,7 @@ Status DeleteRepeatedImages(CompactProgress& dialog)
     try {
         searchAndDelete(summary, dialog);
     } catch (CDaoException* error) {
-        result = Error { 0, "reading the image database failed: " + daoMessage(error) };
+        result = Error { 0, "working on the image database failed: " + daoMessage(error) };
     } catch (const std::exception& error) {
         result = Error { 0, error.what() };
     }

@@ -9,6 +9,12 @@
 // before the deletions start deletes nothing, one during them keeps what was deleted.
 // The keys are collected into StoreContext::imageKeys.
 //
+// The deletions are one transaction of the default workspace (CDaoWorkspace.h), made
+// durable by one commit at the end, or at a cancel. Until then other processes see none
+// of them, and a kill leaves every record in place. An error that makes the engine roll
+// the transaction back, or a failed commit, deletes nothing and is reported; a single
+// record that cannot be deleted stays, and the others are deleted.
+//
 // Main thread, before the image recordset is opened.
 
 #include "platform/kernel/Result.h"
@@ -16,7 +22,8 @@
 
 class CompactProgress;
 
-// An error when the database's summary cannot be read; nothing is deleted then.
+// An error when the database's summary cannot be read, or the deletions cannot be
+// committed; nothing is deleted then.
 lumora::Status DeleteRepeatedImages(CompactProgress& dialog);
 
 // Whether the `count` bytes at p and q are equal; true without comparing when count <= 0

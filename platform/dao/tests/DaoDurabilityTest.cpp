@@ -120,6 +120,37 @@ TEST(DaoDurability, recordsetRollsBackAJournalLeftByAKilledWriter)
     EXPECT_EQ(integrityCheck(path), "ok");
 }
 
+TEST(DaoDurability, aKillDuringATransactionLeavesTheFileAsBeforeIt)
+{
+    const std::string path = makeDatabase("Images.mdb", imagesTableSql);
+    {
+        ImageRecordset images(path);
+        images.Open();
+        for (LONG id = 1; id <= 12; ++id)
+            storePicture(images, id, pictureFor(id));
+    }
+    const std::string before = lumora::testing::readFile(path);
+    killHelperAfter("transaction", path, "ready");
+    // The fixture shows the fault only if the helper's changes reached the file.
+    ASSERT_TRUE(std::filesystem::exists(path + "-journal")) << "the helper left no journal";
+    ASSERT_FALSE(lumora::testing::readFile(path) == before) << "no change reached the file";
+
+    std::vector<LONG> ids;
+    {
+        ImageRecordset images(path);
+        images.Open();
+        for (int guard = 0; !images.IsEOF() && guard < 1000; ++guard) {
+            ids.push_back(images.m_ID);
+            EXPECT_TRUE(bytesOf(images.m_Data) == pictureFor(images.m_ID))
+                << "picture " << images.m_ID << " changed";
+            images.MoveNext();
+        }
+    }
+    EXPECT_EQ(ids, (std::vector<LONG> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }));
+    EXPECT_EQ(integrityCheck(path), "ok");
+    EXPECT_EQ(sideFiles(path), std::vector<std::string> {});
+}
+
 TEST(DaoDurability, compactionRollsBackALeftJournalBeforeCopying)
 {
     const std::string path = databaseWithTwoPictures();

@@ -4,9 +4,13 @@
 //   hold <db>         keeps a recordset open, printing "open"
 //   hot-journal <db>  leaves a half-written transaction (a hot journal), printing "ready"
 //   wal-writer <db>   commits rows in write-ahead mode without a checkpoint, printing "ready"
+//   transaction <db>  in one workspace transaction, deletes every other picture and adds
+//                     more than the page cache holds (so that changed pages reach the
+//                     file before any commit), printing "ready"
 // The test kills it; nothing here ends by itself except on an error.
 
 #include "platform/dao/CDaoException.h"
+#include "platform/dao/CDaoWorkspace.h"
 #include "platform/dao/tests/TestRecordsets.h"
 
 #include <cstdio>
@@ -97,12 +101,31 @@ int walWriter(const std::string& path)
     waitForTheKill();
 }
 
+int openTransaction(const std::string& path)
+{
+    CDaoWorkspace workspace;
+    workspace.Open();
+    ImageRecordset images(path);
+    images.Open();
+    workspace.BeginTrans();
+    for (int index = 0; !images.IsEOF(); ++index) {
+        if (index % 2 == 0)
+            images.Delete();
+        images.MoveNext();
+    }
+    for (LONG id = 1000; id < 1030; ++id)
+        storePicture(images, id, std::string(200000, static_cast<char>(id)));
+    announce("ready");
+    waitForTheKill();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s store|hold|hot-journal|wal-writer <db>\n", argv[0]);
+        std::fprintf(
+            stderr, "usage: %s store|hold|hot-journal|wal-writer|transaction <db>\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -115,6 +138,8 @@ int main(int argc, char** argv)
             return hotJournal(argv[2]);
         if (mode == "wal-writer")
             return walWriter(argv[2]);
+        if (mode == "transaction")
+            return openTransaction(argv[2]);
     } catch (CDaoException* error) {
         std::fprintf(stderr, "%s\n", static_cast<LPCSTR>(error->m_pErrorInfo->m_strDescription));
         error->Delete();

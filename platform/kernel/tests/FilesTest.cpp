@@ -98,6 +98,77 @@ TEST_F(KernelFiles, deleteRemovesAFileNobodyHolds)
     EXPECT_TRUE(fs::exists(dir / "target"));
 }
 
+TEST_F(KernelFiles, hardLinkIsASecondNameOfTheSameFile)
+{
+    writeFile(dir / "Images.mdb", "records");
+    ASSERT_TRUE(CreateHardLink(at("Images.md1").c_str(), at("Images.mdb").c_str(), nullptr))
+        << GetLastError();
+    EXPECT_TRUE(fs::equivalent(dir / "Images.mdb", dir / "Images.md1"));
+    writeFile(dir / "Images.mdb", "changed records");
+    EXPECT_EQ(readFile(dir / "Images.md1"), "changed records");
+
+    EXPECT_TRUE(DeleteFile(at("Images.mdb").c_str()));
+    EXPECT_EQ(readFile(dir / "Images.md1"), "changed records");
+    EXPECT_EQ(namesIn(dir), (std::set<std::string> { "Images.md1" }));
+}
+
+TEST_F(KernelFiles, hardLinkRefusalsChangeNothing)
+{
+    writeFile(dir / "file", "f");
+    writeFile(dir / "taken", "t");
+    fs::create_directory(dir / "folder");
+    struct Row {
+        const char* name;
+        const char* newName;
+        const char* existing;
+        DWORD expected;
+    };
+    for (const Row& row : { Row { "newNameTaken", "taken", "file", ERROR_ALREADY_EXISTS },
+             Row { "newNameIsAFolder", "folder", "file", ERROR_ALREADY_EXISTS },
+             Row { "existingMissing", "new", "missing", ERROR_FILE_NOT_FOUND },
+             Row { "folderOfNewNameMissing", "nofolder/new", "file", ERROR_PATH_NOT_FOUND },
+             Row { "existingIsAFolder", "new", "folder", ERROR_ACCESS_DENIED } }) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(CreateHardLink(at(row.newName).c_str(), at(row.existing).c_str(), nullptr));
+        EXPECT_EQ(GetLastError(), row.expected);
+    }
+    EXPECT_FALSE(CreateHardLink(nullptr, at("file").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(readFile(dir / "taken"), "t");
+    EXPECT_EQ(namesIn(dir), (std::set<std::string> { "file", "folder", "taken" }));
+}
+
+TEST_F(KernelFiles, hardLinkAcrossFileSystemsIsRefused)
+{
+    struct stat here { };
+    struct stat there { };
+    stat(dir.c_str(), &here);
+    if (stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to link into";
+    const std::string target
+        = "/dev/shm/lumora-kernel-test." + lumora::kernel::lumoraNamespace() + ".linked";
+    writeFile(dir / "file", "f");
+    EXPECT_FALSE(CreateHardLink(target.c_str(), at("file").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SAME_DEVICE);
+    EXPECT_FALSE(fs::exists(target));
+}
+
+// A held file is protected from vanishing; one of its names may go, since the file stays.
+TEST_F(KernelFiles, deletingASecondNameOfAHeldFileLeavesTheFile)
+{
+    writeFile(dir / "Images.mdb", "records");
+    HeldOpen holder(dir / "Images.mdb");
+    ASSERT_TRUE(holder.held());
+    ASSERT_TRUE(CreateHardLink(at("Images.md1").c_str(), at("Images.mdb").c_str(), nullptr));
+
+    EXPECT_TRUE(DeleteFile(at("Images.md1").c_str())) << GetLastError();
+    EXPECT_EQ(readFile(dir / "Images.mdb"), "records");
+    // Its last name is protected again.
+    EXPECT_FALSE(DeleteFile(at("Images.mdb").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(namesIn(dir), (std::set<std::string> { "Images.mdb" }));
+}
+
 TEST_F(KernelFiles, moveNeverReplacesWithoutBeingAsked)
 {
     writeFile(dir / "Images.mdb", "database");

@@ -44,6 +44,18 @@ protected:
 
     Ids remaining() { return RawDatabase(database).ids(); }
 
+    // The records as this process sees them, the deletions of an open transaction
+    // included (its recordsets share one connection to the file).
+    std::size_t recordsSeenHere()
+    {
+        CImageRecordset probe;
+        probe.OpenTable();
+        std::size_t count = 0;
+        for (; !probe.IsEOF() && count < 1000; probe.MoveNext())
+            ++count;
+        return count;
+    }
+
     std::string database;
     HeadlessCompactProgress dialog;
 };
@@ -145,13 +157,12 @@ TEST_P(CancelledSearch, deletesNothingAfterTheCancel)
 {
     store({ { 1 }, { 1 }, { 2 }, { 1 }, { 1 } });
     const std::string phase = GetParam().name;
-    RawDatabase raw(database);
     dialog.onStep([&](long long steps) {
         if (phase == "whileCollecting" && steps == 2)
             dialog.requestCancel();
         if (phase == "whileComparing" && StoreContext::program().imageKeys.size() == 5)
             dialog.requestCancel();
-        if (phase == "afterTheFirstDeletion" && raw.ids().size() == 4)
+        if (phase == "afterTheFirstDeletion" && recordsSeenHere() == 4)
             dialog.requestCancel();
     });
     if (phase == "throughItsMessages")
@@ -166,6 +177,56 @@ INSTANTIATE_TEST_SUITE_P(Store, CancelledSearch,
         CancelRow { "whileComparing", { 1, 2, 3, 4, 5 } },
         CancelRow { "throughItsMessages", { 1, 2, 3, 4, 5 } },
         CancelRow { "afterTheFirstDeletion", { 1, 3, 4, 5 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreRepeatedImagesTest, otherProgramsSeeTheDeletionsOnlyOnceAllAreDone)
+{
+    store({ { 1 }, { 1 }, { 2 }, { 1 }, { 2 } });
+    RawDatabase raw(database);
+    std::size_t seenElsewhereMidway = 0;
+    dialog.onStep([&](long long) {
+        if (!seenElsewhereMidway && recordsSeenHere() == 3)
+            seenElsewhereMidway = raw.ids().size();
+    });
+    ASSERT_TRUE(DeleteRepeatedImages(dialog));
+    EXPECT_EQ(seenElsewhereMidway, 5u);
+    EXPECT_EQ(remaining(), (Ids { 1, 3 }));
+    EXPECT_EQ(integrityCheck(database), "ok");
+}
+
+struct RefusalRow {
+    const char* name;
+    const char* raise; // what the database does when record 4 is deleted
+    bool reported;
+    Ids remaining;
+};
+
+void PrintTo(const RefusalRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class RefusedDeletion : public StoreRepeatedImagesTest,
+                        public ::testing::WithParamInterface<RefusalRow> { };
+
+// Records 2, 4 and 5 repeat record 1. A record that cannot be deleted stays quietly; an
+// error that ends the transaction must not leave half of the deletions done.
+TEST_P(RefusedDeletion, keepsAllOrReportsAndDeletesNothing)
+{
+    store({ { 1 }, { 1 }, { 2 }, { 1 }, { 1 } });
+    RawDatabase(database).execute(std::string("CREATE TRIGGER refuse BEFORE DELETE ON "
+                                              "[Images List] WHEN OLD.[ID] = 4 BEGIN SELECT RAISE(")
+        + GetParam().raise + ", 'refused'); END");
+    const lumora::Status status = DeleteRepeatedImages(dialog);
+    EXPECT_EQ(!status, GetParam().reported);
+    EXPECT_EQ(remaining(), GetParam().remaining);
+    EXPECT_EQ(integrityCheck(database), "ok");
+    EXPECT_FALSE(dialog.visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, RefusedDeletion,
+    ::testing::Values(RefusalRow { "oneRecordRefused", "ABORT", false, { 1, 3, 4 } },
+        RefusalRow { "transactionRolledBack", "ROLLBACK", true, { 1, 2, 3, 4, 5 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreRepeatedImagesTest, anUnreadableDatabaseIsAnError)

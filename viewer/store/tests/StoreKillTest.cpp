@@ -3,6 +3,7 @@
 #include "viewer/store/CImageRecordset.h"
 #include "viewer/store/Compaction.h"
 #include "viewer/store/HeadlessCompactProgress.h"
+#include "viewer/store/RepeatedImages.h"
 #include "viewer/store/StoreContext.h"
 #include "viewer/store/tests/StoreTestSupport.h"
 
@@ -114,6 +115,31 @@ TEST(StoreKill, aKilledCompactionNeverLeavesTheDatabaseMissing)
     EXPECT_EQ(databaseFiles, std::vector<std::string> { "Images.mdb" });
     for (std::size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(storedPicture(LONG(ids[i])), writerPicture(std::uint32_t(i + 1)));
+}
+
+TEST(StoreKill, aKillWhileRepeatedImagesAreDeletedDeletesNone)
+{
+    const std::string database = setUpDatabase();
+    startNewProgram(database);
+    // Records 11 to 20 repeat records 1 to 10.
+    for (int copy = 0; copy < 2; ++copy) {
+        ChildProcess fill(writer(), { "store", database, "1", "10" });
+        ASSERT_EQ(fill.wait(std::chrono::seconds(60)), 0);
+    }
+    const auto ids = RawDatabase(database).ids();
+    ASSERT_EQ(ids.size(), 20u);
+
+    EXPECT_EQ(runAndKill({ "dedupe", database }, 1), "deleting\n");
+    EXPECT_EQ(RawDatabase(database).ids(), ids);
+    EXPECT_EQ(integrityCheck(database), "ok");
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(storedPicture(LONG(ids[i])), writerPicture(std::uint32_t(i % 10 + 1)));
+
+    // The run that is not killed deletes them all.
+    HeadlessCompactProgress dialog;
+    ASSERT_TRUE(DeleteRepeatedImages(dialog));
+    EXPECT_EQ(
+        RawDatabase(database).ids(), std::vector<std::int64_t>(ids.begin(), ids.begin() + 10));
 }
 
 } // namespace

@@ -6,10 +6,14 @@
 //       (OpenIdList first); prints "stored ID SEED" after each store returned.
 //   lumora-store-test-writer compact DATABASE COUNT
 //       compacts the database COUNT times; prints "compacted N" after each.
+//   lumora-store-test-writer dedupe DATABASE
+//       DeleteRepeatedImages; once it has deleted a record (in its transaction), prints
+//       "deleting" and waits there for the kill.
 
 #include "viewer/store/CImageRecordset.h"
 #include "viewer/store/Compaction.h"
 #include "viewer/store/HeadlessCompactProgress.h"
+#include "viewer/store/RepeatedImages.h"
 #include "viewer/store/StoreContext.h"
 #include "viewer/store/tests/TestBytes.h"
 
@@ -65,18 +69,49 @@ int compactLoop(std::uint32_t count)
     return 0;
 }
 
+// The records this process sees, its own uncommitted deletions included.
+int recordCount()
+{
+    CImageRecordset probe;
+    probe.OpenIdList();
+    int count = 0;
+    if (!probe.IsEmpty()) {
+        for (probe.MoveFirst(); !probe.IsEOF(); probe.MoveNext())
+            ++count;
+    }
+    return count;
+}
+
+int dedupeUntilKilled()
+{
+    const int before = recordCount();
+    HeadlessCompactProgress dialog;
+    dialog.onStep([&](long long) {
+        if (recordCount() < before) {
+            std::printf("deleting\n");
+            std::fflush(stdout);
+            for (;;)
+                pause();
+        }
+    });
+    const lumora::Status status = DeleteRepeatedImages(dialog);
+    return fail(status ? "nothing was deleted" : status.error().message);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
     if (argc < 3)
-        return fail("usage: store|compact DATABASE ...");
+        return fail("usage: store|compact|dedupe DATABASE ...");
     StoreContext::program().databasePathOverride = argv[2];
     if (command == "store" && argc == 5)
         return storeLoop(argv[2], std::uint32_t(std::strtoul(argv[3], nullptr, 10)),
             std::uint32_t(std::strtoul(argv[4], nullptr, 10)));
     if (command == "compact" && argc == 4)
         return compactLoop(std::uint32_t(std::strtoul(argv[3], nullptr, 10)));
+    if (command == "dedupe" && argc == 3)
+        return dedupeUntilKilled();
     return fail("unknown command line");
 }

@@ -1,4 +1,4 @@
-#include "tools/lumora-db/ImagingComponent.h"
+#include "platform/imaging/ImagingRegistration.h"
 
 #include "platform/com/ComRuntime.h"
 #include "platform/registry/Registry.h"
@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <system_error>
 
-namespace lumora::db {
+namespace lumora::imaging {
 
 namespace {
 
+// The server key of CLSID_ImgEngine (ImgInterfaces.h).
 constexpr const char* ServerKey = "CLSID\\{76F61208-6A7F-402E-BAE5-40C9562AA893}\\InprocServer32";
 constexpr const char* ModuleName = "libLumoraImaging.so";
 
@@ -29,15 +30,11 @@ std::string registeredModule()
     return status == ERROR_SUCCESS && type == REG_SZ ? std::string(path) : std::string();
 }
 
-std::filesystem::path moduleBesideProgram()
+std::filesystem::path moduleIn(const std::filesystem::path& folder)
 {
     std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return {};
-    const auto folder = program.parent_path();
     for (const auto& candidate : { folder / ModuleName, folder / "../lib/lumora" / ModuleName }) {
-        if (std::filesystem::exists(candidate, error))
+        if (std::filesystem::is_regular_file(candidate, error))
             return candidate.lexically_normal();
     }
     return {};
@@ -45,17 +42,19 @@ std::filesystem::path moduleBesideProgram()
 
 } // namespace
 
-Status ensureImagingComponent()
+Status ensureImagingComponentRegistered(const std::string& moduleDir)
 {
     const std::string registered = registeredModule();
     std::error_code error;
     if (!registered.empty() && std::filesystem::exists(registered, error))
         return success();
-    const auto module = moduleBesideProgram();
+    const std::filesystem::path folder = moduleDir.empty() ? "." : moduleDir;
+    const std::filesystem::path module = moduleIn(folder);
     if (module.empty())
         return Error { ENOENT,
             "the imaging component is not registered and " + std::string(ModuleName)
-                + " is not beside lumora-db" };
+                + " is neither in " + folder.string() + " nor in "
+                + (folder / "../lib/lumora").lexically_normal().string() };
     const HRESULT hr = lumora::com::registerModule(module.string(), true);
     if (FAILED(hr)) {
         char code[16];
@@ -65,4 +64,4 @@ Status ensureImagingComponent()
     return success();
 }
 
-} // namespace lumora::db
+} // namespace lumora::imaging
