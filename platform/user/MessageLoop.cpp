@@ -4,6 +4,7 @@
 #include "platform/kernel/Processes.h"
 #include "platform/user/LoopIntegration.h"
 #include "platform/user/internal/LocalWindows.h"
+#include "platform/user/internal/MessageEndpoint.h"
 #include "platform/user/internal/ThreadQueue.h"
 #include "platform/user/internal/WindowDispatch.h"
 
@@ -40,7 +41,8 @@ void idle(ThreadQueue& queue, const MessageFilter& filter)
 {
     const auto& hooks = threadLoopHooks();
     if (!hooks.waitForQueue) {
-        queue.waitForMessage(filter, std::nullopt);
+        // Reading the sockets ourselves spares the receiver thread's hand-off.
+        queue.waitForMessage(filter, std::nullopt, MessageEndpoint::servingSleep(0));
         return;
     }
     const int fd = queue.notifierFd();

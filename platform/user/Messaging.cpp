@@ -38,9 +38,11 @@ std::optional<WindowRecord> findWindow(HWND hwnd)
 
 // Waits for the answer, handling messages sent to this thread's windows meanwhile.
 void awaitReply(ThreadQueue& queue, const PendingReply& reply, UINT flags,
-    std::optional<Clock::time_point> deadline)
+    std::optional<Clock::time_point> deadline, std::uint64_t replyId = 0)
 {
     const bool acceptSent = !(flags & SMTO_BLOCK);
+    // Reading the sockets ourselves spares the receiver thread's hand-off.
+    const OutsideSleep sleep = MessageEndpoint::servingSleep(replyId);
     while (!reply.done()) {
         while (acceptSent && !reply.done()) {
             auto sent = queue.takeSent();
@@ -50,7 +52,7 @@ void awaitReply(ThreadQueue& queue, const PendingReply& reply, UINT flags,
         }
         if (reply.done() || (deadline && Clock::now() >= *deadline))
             return;
-        queue.waitForReply(reply, acceptSent, deadline);
+        queue.waitForReply(reply, acceptSent, deadline, sleep);
     }
 }
 
@@ -95,7 +97,7 @@ SendOutcome sendToProcess(pid_t owner, HWND hwnd, UINT message, WPARAM wParam, L
         = (*endpoint)->send(owner, hwnd, message, wParam, lParam, flags, reply, error);
     if (id == 0)
         return failure(error);
-    awaitReply(*queue, *reply, flags, deadline);
+    awaitReply(*queue, *reply, flags, deadline, id);
     if (!reply->done())
         (*endpoint)->forget(id);
     return outcomeOf(*reply);

@@ -81,6 +81,15 @@ std::vector<HWND> LocalWindows::takeWindowsOfThread(pid_t thread)
     return taken;
 }
 
+bool LocalWindows::ownsAny(pid_t thread)
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    for (const auto& [hwnd, window] : m_impl->windows)
+        if (window.ownerThread == thread)
+            return true;
+    return false;
+}
+
 std::optional<LocalWindow> LocalWindows::findOwnedByCaller(HWND hwnd)
 {
     auto window = find(hwnd);

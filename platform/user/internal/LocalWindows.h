@@ -36,6 +36,8 @@ public:
     std::optional<LocalWindow> find(HWND hwnd);
     // Removes and returns the windows of one thread.
     std::vector<HWND> takeWindowsOfThread(pid_t thread);
+    // Whether `thread` owns any window of this process.
+    bool ownsAny(pid_t thread);
     // The window's code when the calling thread owns it.
     std::optional<LocalWindow> findOwnedByCaller(HWND hwnd);
 

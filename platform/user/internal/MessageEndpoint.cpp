@@ -8,6 +8,7 @@
 #include "platform/user/internal/MessageFrame.h"
 #include "platform/user/internal/PeerCheck.h"
 #include "platform/user/internal/PendingReply.h"
+#include "platform/user/internal/ProcessIdentity.h"
 #include "platform/user/internal/ThreadQueue.h"
 
 #include <atomic>
@@ -39,7 +40,14 @@ struct Connection {
     std::atomic<bool> broken { false };
     std::mutex writeLock; // guards fd and unsent against the receiver closing or flushing
     std::string unsent;
-    std::string received; // receiver thread only
+    // Taken by whoever reads (the receiver or a waiting thread), and by drop() to close.
+    std::mutex readLock;
+    std::string received;
+    // Waiting threads watching it now. The receiver leaves such a connection to them (it
+    // would often win the read and cost the hand-off we avoid) and notes that in
+    // receiverSkipped, so that the last of them to stop wakes it to watch again.
+    std::atomic<int> servers { 0 };
+    std::atomic<bool> receiverSkipped { false };
 };
 
 enum class WriteOutcome { Written, Full, Broken };
@@ -202,10 +210,16 @@ void MessageEndpoint::Impl::receiverLoop()
             std::lock_guard<std::mutex> guard(lock);
             for (auto& connection : connections) {
                 std::lock_guard<std::mutex> writing(connection->writeLock);
-                short events = POLLIN;
+                // Set before looking at servers, so that either we see a server that has
+                // stopped or it sees our flag (both sequentially consistent).
+                connection->receiverSkipped = true;
+                const bool served = connection->servers > 0;
+                if (!served)
+                    connection->receiverSkipped = false;
+                short events = served ? 0 : POLLIN;
                 if (!connection->unsent.empty())
                     events |= POLLOUT;
-                watchedFds.push_back({ connection->fd, events, 0 });
+                watchedFds.push_back({ events ? connection->fd : -1, events, 0 });
                 watched.push_back(connection);
             }
         }
@@ -221,7 +235,9 @@ void MessageEndpoint::Impl::receiverLoop()
             const short events = watchedFds[i + 2].revents;
             if (events & POLLOUT)
                 flush(*watched[i]);
-            if (events & (POLLIN | POLLHUP | POLLERR))
+            // A waiting thread that watches it now reads it itself.
+            if ((events & (POLLIN | POLLHUP | POLLERR))
+                && (watched[i]->servers == 0 || (events & (POLLHUP | POLLERR))))
                 readFrom(watched[i]);
             if (watched[i]->broken)
                 drop(watched[i]);
@@ -253,6 +269,9 @@ void MessageEndpoint::Impl::acceptPeers()
 
 void MessageEndpoint::Impl::readFrom(const std::shared_ptr<Connection>& connection)
 {
+    std::lock_guard<std::mutex> reading(connection->readLock);
+    if (connection->fd < 0)
+        return;
     char buffer[64 * 1024];
     bool ended = false;
     for (;;) {
@@ -266,6 +285,9 @@ void MessageEndpoint::Impl::readFrom(const std::shared_ptr<Connection>& connecti
             break;
         }
         connection->received.append(buffer, static_cast<size_t>(got));
+        // A short read has emptied the socket; more comes with the next readiness.
+        if (static_cast<size_t>(got) < sizeof buffer)
+            break;
     }
     // What a peer wrote just before it ended still counts: route it first.
     std::string& received = connection->received;
@@ -384,6 +406,8 @@ void MessageEndpoint::Impl::drop(const std::shared_ptr<Connection>& connection)
         }
     }
     {
+        // A waiting thread may be reading it: close only between reads.
+        std::lock_guard<std::mutex> reading(connection->readLock);
         std::lock_guard<std::mutex> writing(connection->writeLock);
         if (connection->fd >= 0)
             close(connection->fd);
@@ -402,10 +426,21 @@ Result<std::string> MessageEndpoint::socketPath(pid_t pid)
     return *folder + "msg-" + std::to_string(pid) + ".sock";
 }
 
+namespace {
+std::atomic<MessageEndpoint*> startedEndpoint { nullptr };
+}
+
+MessageEndpoint* MessageEndpoint::existing()
+{
+    return startedEndpoint.load(std::memory_order_acquire);
+}
+
 Result<MessageEndpoint*> MessageEndpoint::running()
 {
     static std::mutex starting;
     static MessageEndpoint* endpoint = nullptr;
+    if (auto* started = existing())
+        return started;
     std::lock_guard<std::mutex> guard(starting);
     if (endpoint)
         return endpoint;
@@ -440,6 +475,7 @@ Result<MessageEndpoint*> MessageEndpoint::running()
     impl->wake = wake;
     std::thread([impl] { impl->receiverLoop(); }).detach();
     endpoint = new MessageEndpoint(impl);
+    startedEndpoint.store(endpoint, std::memory_order_release);
     return endpoint;
 }
 
@@ -501,6 +537,58 @@ void MessageEndpoint::forget(std::uint64_t id)
 {
     std::lock_guard<std::mutex> guard(m_impl->lock);
     m_impl->pending.erase(id);
+}
+
+void MessageEndpoint::serveWhileWaiting(
+    int wakeFd, std::uint64_t replyId, bool incoming, int timeoutMs)
+{
+    std::vector<pollfd> watchedFds { { wakeFd, POLLIN, 0 } };
+    std::vector<std::shared_ptr<Connection>> watched;
+    {
+        std::lock_guard<std::mutex> guard(m_impl->lock);
+        if (replyId != 0) {
+            if (auto found = m_impl->pending.find(replyId); found != m_impl->pending.end())
+                watched.push_back(found->second.connection);
+        }
+        if (incoming) {
+            for (auto& connection : m_impl->connections)
+                if (!connection->outgoing)
+                    watched.push_back(connection);
+        }
+        for (auto& connection : watched) {
+            ++connection->servers;
+            watchedFds.push_back({ connection->broken ? -1 : connection->fd, POLLIN, 0 });
+        }
+    }
+    const int ready = poll(watchedFds.data(), watchedFds.size(), timeoutMs);
+    for (size_t i = 0; ready > 0 && i < watched.size(); ++i) {
+        if (!(watchedFds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        m_impl->readFrom(watched[i]);
+        // Only the receiver drops connections; tell it at once.
+        if (watched[i]->broken)
+            m_impl->wakeReceiver();
+    }
+    bool receiverWaits = false;
+    for (auto& connection : watched) {
+        if (--connection->servers == 0 && connection->receiverSkipped.exchange(false))
+            receiverWaits = true;
+    }
+    if (receiverWaits)
+        m_impl->wakeReceiver();
+}
+
+OutsideSleep MessageEndpoint::servingSleep(std::uint64_t replyId)
+{
+    MessageEndpoint* endpoint = existing();
+    if (!endpoint)
+        return {};
+    const bool incoming = LocalWindows::instance().ownsAny(currentThreadId());
+    if (replyId == 0 && !incoming)
+        return {};
+    return [endpoint, replyId, incoming](int wakeFd, int timeoutMs) {
+        endpoint->serveWhileWaiting(wakeFd, replyId, incoming, timeoutMs);
+    };
 }
 
 } // namespace lumora::user

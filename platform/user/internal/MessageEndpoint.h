@@ -20,11 +20,17 @@
 //   is answered at once with ERROR_INVALID_WINDOW_HANDLE.
 // - A send flagged SMTO_ABORTIFHUNG to a hung owner thread is answered with ERROR_TIMEOUT
 //   without queueing it.
+// - A thread that waits (GetMessage, SendMessage) may watch the sockets too and read what
+//   arrives itself (serveWhileWaiting): a frame for its own queue or its own reply then
+//   needs no hand-off from the receiver thread. Both read a connection under its read
+//   lock and route frames the same way, so it does not matter which of them gets a frame;
+//   the receiver stays the one that accepts, flushes and drops connections.
 // Hazard: a post succeeds once its frame is written; one that finds the owner thread's
 // queue full (10000) or the window gone on arrival is dropped, as nobody waits to hear.
 
 #include "platform/kernel/Result.h"
 #include "platform/kernel/WinTypes.h"
+#include "platform/user/internal/ThreadQueue.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +47,9 @@ public:
     // private runtime folder is refused or the socket cannot be made.
     static Result<MessageEndpoint*> running();
 
+    // The endpoint when this process has started one; null otherwise.
+    static MessageEndpoint* existing();
+
     // Where the endpoint of process `pid` listens.
     static Result<std::string> socketPath(pid_t pid);
 
@@ -53,6 +62,15 @@ public:
         UINT flags, std::shared_ptr<PendingReply> reply, DWORD& error);
     // The sender has stopped waiting; a later answer is dropped.
     void forget(std::uint64_t id);
+
+    // Sleeps on the calling thread until `wakeFd` is readable or `timeoutMs` passes (-1: no
+    // limit), reading meanwhile the connection that send `replyId` went out on (0: none)
+    // and, with `incoming`, the connections that bring messages to this process's
+    // windows. Returns early once it has routed something.
+    void serveWhileWaiting(int wakeFd, std::uint64_t replyId, bool incoming, int timeoutMs);
+    // The sleep for a wait of the calling thread that serves what concerns it (its reply,
+    // and messages to its windows when it owns any); empty when there is nothing to serve.
+    static OutsideSleep servingSleep(std::uint64_t replyId);
 
     struct Impl;
 

@@ -86,6 +86,16 @@ struct ThreadQueue::Impl {
     UINT_PTR nextThreadTimerId = FIRST_THREAD_TIMER_ID;
     std::optional<Clock::time_point> waitingSince;
     std::unique_ptr<Notifier> notifier;
+    // The owner sleeps in poll() on this, not on `changed`, while pollWaiting.
+    int wakeFd = -1;
+    bool pollWaiting = false;
+    bool wakePending = false;
+
+    ~Impl()
+    {
+        if (wakeFd >= 0)
+            close(wakeFd);
+    }
 
     bool hasMessages() const { return !posted.empty() || !sent.empty(); }
     bool hasWork() const { return hasMessages() || quitCode.has_value(); }
@@ -96,11 +106,65 @@ struct ThreadQueue::Impl {
         ++changes;
         if (!waitingSince && hasMessages())
             waitingSince = Clock::now();
-        changed.notify_all();
+        wakeOwner();
         if (notifier) {
             const std::uint64_t one = 1;
             [[maybe_unused]] ssize_t ignored = write(notifier->event, &one, sizeof one);
         }
+    }
+
+    // Under the lock.
+    void wakeOwner()
+    {
+        changed.notify_all();
+        // The owner itself (routing a frame it read) is awake already.
+        if (pollWaiting && !wakePending && currentThreadId() != thread) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] ssize_t ignored = write(wakeFd, &one, sizeof one);
+            wakePending = true;
+        }
+    }
+
+    // Under the lock, on the owner thread: waits until `ready` holds or `until` passes.
+    template <typename Ready>
+    void waitUntil(std::unique_lock<std::mutex>& guard, Ready ready,
+        std::optional<Clock::time_point> until, const OutsideSleep& sleep)
+    {
+        if (ready())
+            return;
+        if (!sleep || !haveWakeFd()) {
+            const std::uint64_t seen = changes;
+            auto woken = [&] { return changes != seen || ready(); };
+            if (until)
+                changed.wait_until(guard, *until, woken);
+            else
+                changed.wait(guard, woken);
+            return;
+        }
+        int timeoutMs = -1;
+        if (until) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
+            if (left.count() <= 0)
+                return;
+            timeoutMs = static_cast<int>(std::min<long long>(left.count(), USER_TIMER_MAXIMUM));
+        }
+        pollWaiting = true;
+        guard.unlock();
+        sleep(wakeFd, timeoutMs);
+        guard.lock();
+        pollWaiting = false;
+        if (wakePending) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] ssize_t ignored = read(wakeFd, &count, sizeof count);
+            wakePending = false;
+        }
+    }
+
+    bool haveWakeFd()
+    {
+        if (wakeFd < 0)
+            wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        return wakeFd >= 0;
     }
 
     // Under the lock, on the owner thread: it has looked at its queue.
@@ -241,7 +305,7 @@ void ThreadQueue::notify()
 {
     std::lock_guard<std::mutex> guard(m_impl->lock);
     ++m_impl->changes;
-    m_impl->changed.notify_all();
+    m_impl->wakeOwner();
 }
 
 bool ThreadQueue::hung()
@@ -384,35 +448,28 @@ bool ThreadQueue::killTimer(HWND hwnd, UINT_PTR id)
     return removed > 0;
 }
 
-void ThreadQueue::waitForMessage(
-    const MessageFilter& filter, std::optional<Clock::time_point> deadline)
+void ThreadQueue::waitForMessage(const MessageFilter& filter,
+    std::optional<Clock::time_point> deadline, const OutsideSleep& sleep)
 {
     std::unique_lock<std::mutex> guard(m_impl->lock);
     Impl& impl = *m_impl;
-    while (impl.sent.empty() && !impl.messageWaiting(filter)) {
+    auto ready = [&] { return !impl.sent.empty() || impl.messageWaiting(filter); };
+    while (!ready()) {
         if (deadline && Clock::now() >= *deadline)
             return;
         std::optional<Clock::time_point> until = impl.nextTimerDue();
         if (deadline && (!until || *deadline < *until))
             until = deadline;
-        const std::uint64_t seen = impl.changes;
-        auto changed = [&] { return impl.changes != seen; };
-        if (until)
-            impl.changed.wait_until(guard, *until, changed);
-        else
-            impl.changed.wait(guard, changed);
+        impl.waitUntil(guard, ready, until, sleep);
     }
 }
 
-void ThreadQueue::waitForReply(
-    const PendingReply& reply, bool acceptSent, std::optional<Clock::time_point> deadline)
+void ThreadQueue::waitForReply(const PendingReply& reply, bool acceptSent,
+    std::optional<Clock::time_point> deadline, const OutsideSleep& sleep)
 {
     std::unique_lock<std::mutex> guard(m_impl->lock);
     auto ready = [&] { return reply.done() || (acceptSent && !m_impl->sent.empty()); };
-    if (deadline)
-        m_impl->changed.wait_until(guard, *deadline, ready);
-    else
-        m_impl->changed.wait(guard, ready);
+    m_impl->waitUntil(guard, ready, deadline, sleep);
 }
 
 int ThreadQueue::millisecondsToNextTimer()

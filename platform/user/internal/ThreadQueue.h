@@ -9,8 +9,10 @@
 // at most one WM_TIMER at a time: it is made when the queue is looked at and the timer is
 // due, and the timer starts its next period when that message is taken.
 //
-// Waiting: owner waits use a condition variable. A thread whose loop is driven from
-// outside (a GUI toolkit) asks for notifierFd(): a descriptor that becomes readable
+// Waiting: owner waits use a condition variable, or, given an OutsideSleep, poll() on the
+// queue's wake descriptor so that the waiting thread can watch other descriptors too (the
+// process's message sockets: a frame it reads itself needs no hand-off). A thread whose loop is
+// driven from outside (a GUI toolkit) asks for notifierFd(): a descriptor that becomes readable
 // whenever something arrives or a timer falls due; refreshNotifier() after each pass keeps
 // it readable while work is left, so a level-triggered watcher never misses any.
 //
@@ -25,6 +27,7 @@
 #include "platform/user/internal/SentMessage.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/types.h>
@@ -43,6 +46,10 @@ struct MessageFilter {
     UINT minimum = 0;
     UINT maximum = 0;
 };
+
+// Sleeps until `wakeFd` turns readable or `timeoutMs` passes (-1: no limit); may return
+// earlier, the wait then looks again.
+using OutsideSleep = std::function<void(int wakeFd, int timeoutMs)>;
 
 constexpr HWND THREAD_MESSAGES_ONLY = 0xFFFFFFFFu;
 constexpr size_t POSTED_MESSAGE_LIMIT = 10000;
@@ -91,11 +98,12 @@ public:
 
     // Blocks until a sent message waits, a message passing `filter` can be taken, or the
     // deadline passes.
-    void waitForMessage(const MessageFilter& filter, std::optional<Clock::time_point> deadline);
+    void waitForMessage(const MessageFilter& filter, std::optional<Clock::time_point> deadline,
+        const OutsideSleep& sleep = {});
     // Blocks until `reply` is done, a sent message waits (when `acceptSent`), or the
     // deadline passes.
-    void waitForReply(
-        const PendingReply& reply, bool acceptSent, std::optional<Clock::time_point> deadline);
+    void waitForReply(const PendingReply& reply, bool acceptSent,
+        std::optional<Clock::time_point> deadline, const OutsideSleep& sleep = {});
     // Milliseconds until the next timer falls due (0 when one is due), -1 when none runs.
     int millisecondsToNextTimer();
 
