@@ -54,7 +54,8 @@ void CAnimateCtrl::OnCreatingWindow(const CREATESTRUCT& cs)
 
 BOOL CAnimateCtrl::Open(UINT resourceId)
 {
-    return static_cast<BOOL>(SendMessage(ACM_OPEN, 0, reinterpret_cast<LPARAM>(MAKEINTRESOURCE(resourceId))));
+    return static_cast<BOOL>(
+        SendMessage(ACM_OPEN, 0, reinterpret_cast<LPARAM>(MAKEINTRESOURCE(resourceId))));
 }
 
 BOOL CAnimateCtrl::Open(LPCSTR fileName)
@@ -64,7 +65,8 @@ BOOL CAnimateCtrl::Open(LPCSTR fileName)
 
 BOOL CAnimateCtrl::Play(UINT from, UINT to, UINT repeat)
 {
-    return static_cast<BOOL>(SendMessage(ACM_PLAY, repeat, MAKELPARAM(static_cast<int>(from), static_cast<int>(to))));
+    return static_cast<BOOL>(
+        SendMessage(ACM_PLAY, repeat, MAKELPARAM(static_cast<int>(from), static_cast<int>(to))));
 }
 
 BOOL CAnimateCtrl::Stop()
@@ -128,7 +130,8 @@ LRESULT CAnimateCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         m_frameMs = 100;
         if (IS_INTRESOURCE(name)) {
-            const auto* resource = lumora::afx::findAnimation(static_cast<UINT>(reinterpret_cast<UINT_PTR>(name)));
+            const auto* resource
+                = lumora::afx::findAnimation(static_cast<UINT>(reinterpret_cast<UINT_PTR>(name)));
             if (!resource)
                 return FALSE;
             m_frameMs = resource->frameMs > 0 ? resource->frameMs : 100;

@@ -25,7 +25,8 @@ bool isRadio(DWORD style)
 bool isCheckBox(DWORD style)
 {
     const DWORD type = buttonType(style);
-    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE;
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE
+        || type == BS_AUTO3STATE;
 }
 
 bool isAutomatic(DWORD style)
@@ -37,7 +38,10 @@ bool isAutomatic(DWORD style)
 // Plain check boxes and radio buttons do not change by themselves when clicked.
 class NativeCheckBox : public QCheckBox {
 public:
-    NativeCheckBox(bool automatic, QWidget* parent) : QCheckBox(parent), m_automatic(automatic) { }
+    NativeCheckBox(bool automatic, QWidget* parent)
+        : QCheckBox(parent)
+        , m_automatic(automatic)
+    { }
 
 protected:
     void nextCheckState() override
@@ -45,6 +49,8 @@ protected:
         if (m_automatic)
             QCheckBox::nextCheckState();
     }
+    // The whole control takes the click, as the system's check boxes do.
+    bool hitButton(const QPoint& point) const override { return rect().contains(point); }
 
 private:
     bool m_automatic;
@@ -52,7 +58,9 @@ private:
 
 class NativeRadioButton : public QRadioButton {
 public:
-    NativeRadioButton(bool automatic, QWidget* parent) : QRadioButton(parent), m_automatic(automatic)
+    NativeRadioButton(bool automatic, QWidget* parent)
+        : QRadioButton(parent)
+        , m_automatic(automatic)
     {
         setAutoExclusive(false);
     }
@@ -63,6 +71,7 @@ protected:
         if (m_automatic)
             setChecked(true);
     }
+    bool hitButton(const QPoint& point) const override { return rect().contains(point); }
 
 private:
     bool m_automatic;
@@ -194,8 +203,8 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case BM_GETCHECK:
         if (auto* box = qobject_cast<QCheckBox*>(button))
             return box->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
-                : box->isChecked()                             ? BST_CHECKED
-                                                               : BST_UNCHECKED;
+                : box->isChecked()                           ? BST_CHECKED
+                                                             : BST_UNCHECKED;
         return button && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
     case BM_SETCHECK:
         if (auto* box = qobject_cast<QCheckBox*>(button)) {

@@ -13,7 +13,9 @@ namespace {
 // The system's notifications of a list that opens, closes and is picked from.
 class NativeComboBox : public QComboBox {
 public:
-    NativeComboBox(CWnd* owner, QWidget* parent) : QComboBox(parent), m_owner(owner)
+    NativeComboBox(CWnd* owner, QWidget* parent)
+        : QComboBox(parent)
+        , m_owner(owner)
     {
         QObject::connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) {
             m_picked = true;
@@ -40,13 +42,16 @@ public:
         // activated() comes after the popup closes for a mouse pick; look once the pick
         // had its chance.
         QPointer<NativeComboBox> self(this);
-        QMetaObject::invokeMethod(this, [self] {
-            if (!self || !self->m_owner->m_hWnd)
-                return;
-            if (!self->m_picked)
-                notifyParent(self->m_owner, CBN_SELENDCANCEL);
-            notifyParent(self->m_owner, CBN_CLOSEUP);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self || !self->m_owner->m_hWnd)
+                    return;
+                if (!self->m_picked)
+                    notifyParent(self->m_owner, CBN_SELENDCANCEL);
+                notifyParent(self->m_owner, CBN_CLOSEUP);
+            },
+            Qt::QueuedConnection);
     }
 
     bool open() const { return m_open; }
@@ -64,7 +69,8 @@ int findItem(const QComboBox* box, int startAfter, LPCSTR text, bool exact)
     for (int step = 1; step <= count; ++step) {
         const int index = (startAfter + step) % count;
         const QString item = box->itemText(index);
-        if (exact ? item.compare(wanted, Qt::CaseInsensitive) == 0 : item.startsWith(wanted, Qt::CaseInsensitive))
+        if (exact ? item.compare(wanted, Qt::CaseInsensitive) == 0
+                  : item.startsWith(wanted, Qt::CaseInsensitive))
             return index;
     }
     return CB_ERR;
@@ -145,7 +151,8 @@ int CComboBox::AddString(LPCSTR text)
 
 int CComboBox::InsertString(int index, LPCSTR text)
 {
-    return static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(
+        SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
 }
 
 int CComboBox::DeleteString(UINT index)
@@ -177,17 +184,20 @@ void CComboBox::GetLBText(int index, CString& text) const
 
 int CComboBox::GetLBTextLen(int index) const
 {
-    return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index)));
+    return static_cast<int>(
+        const_cast<CComboBox*>(this)->SendMessage(CB_GETLBTEXTLEN, static_cast<WPARAM>(index)));
 }
 
 DWORD_PTR CComboBox::GetItemData(int index) const
 {
-    return static_cast<DWORD_PTR>(const_cast<CComboBox*>(this)->SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index)));
+    return static_cast<DWORD_PTR>(
+        const_cast<CComboBox*>(this)->SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index)));
 }
 
 int CComboBox::SetItemData(int index, DWORD_PTR data)
 {
-    return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
+    return static_cast<int>(
+        SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
 }
 
 int CComboBox::FindString(int startAfter, LPCSTR text) const
@@ -204,7 +214,8 @@ int CComboBox::FindStringExact(int startAfter, LPCSTR text) const
 
 int CComboBox::SelectString(int startAfter, LPCSTR text)
 {
-    return static_cast<int>(SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(SendMessage(
+        CB_SELECTSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
 }
 
 void CComboBox::ShowDropDown(BOOL show)
@@ -229,7 +240,10 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         int at = box->count();
         if (GetStyle() & CBS_SORT) {
             at = 0;
-            while (at < box->count() && box->itemText(at).compare(qtext(reinterpret_cast<LPCSTR>(lParam)), Qt::CaseInsensitive) <= 0)
+            while (at < box->count()
+                && box->itemText(at).compare(
+                       qtext(reinterpret_cast<LPCSTR>(lParam)), Qt::CaseInsensitive)
+                    <= 0)
                 ++at;
         }
         insertWithoutSelecting(box, at, reinterpret_cast<LPCSTR>(lParam));
@@ -278,9 +292,13 @@ LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return CB_OKAY;
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
-        return box->count() == 0 ? CB_ERR : findItem(box, index, reinterpret_cast<LPCSTR>(lParam), message == CB_FINDSTRINGEXACT);
+        return box->count() == 0
+            ? CB_ERR
+            : findItem(box, index, reinterpret_cast<LPCSTR>(lParam), message == CB_FINDSTRINGEXACT);
     case CB_SELECTSTRING: {
-        const int found = box->count() == 0 ? CB_ERR : findItem(box, index, reinterpret_cast<LPCSTR>(lParam), false);
+        const int found = box->count() == 0
+            ? CB_ERR
+            : findItem(box, index, reinterpret_cast<LPCSTR>(lParam), false);
         if (found != CB_ERR)
             box->setCurrentIndex(found);
         return found;

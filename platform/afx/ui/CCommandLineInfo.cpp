@@ -19,7 +19,8 @@ void CCommandLineInfo::ParseParam(LPCSTR text, BOOL flag, BOOL)
             m_bShowSplash = FALSE;
         } else if (word.CompareNoCase("Register") == 0 || word.CompareNoCase("Regserver") == 0) {
             m_nShellCommand = AppRegister;
-        } else if (word.CompareNoCase("Unregister") == 0 || word.CompareNoCase("Unregserver") == 0) {
+        } else if (word.CompareNoCase("Unregister") == 0
+            || word.CompareNoCase("Unregserver") == 0) {
             m_nShellCommand = AppUnregister;
         }
         return;

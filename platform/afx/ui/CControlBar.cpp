@@ -20,7 +20,8 @@ CSize CControlBar::CalcFixedLayout(BOOL, BOOL)
     return CSize(width(), height());
 }
 
-void CControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) { }
+void CControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL)
+{ }
 
 BOOL CControlBar::IsVisible() const
 {

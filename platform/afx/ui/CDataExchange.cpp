@@ -76,8 +76,7 @@ bool skip(CDataExchange* exchange)
 CDataExchange::CDataExchange(CWnd* dialog, BOOL saveAndValidate)
     : m_bSaveAndValidate(saveAndValidate)
     , m_pDlgWnd(dialog)
-{
-}
+{ }
 
 HWND CDataExchange::PrepareCtrl(int id)
 {
@@ -124,7 +123,8 @@ void DDX_Text(CDataExchange* exchange, int id, int& value)
         return;
     }
     const auto read = parseInteger(controlText(control));
-    if (!read || *read < std::numeric_limits<int>::min() || *read > std::numeric_limits<int>::max()) {
+    if (!read || *read < std::numeric_limits<int>::min()
+        || *read > std::numeric_limits<int>::max()) {
         refuse(exchange, AFX_IDP_PARSE_INT);
         return;
     }
@@ -216,7 +216,8 @@ void DDX_Radio(CDataExchange* exchange, int firstId, int& value)
         return;
     }
     for (size_t index = 0; index < group.size(); ++index)
-        group[index]->SendMessage(BM_SETCHECK, static_cast<int>(index) == value ? BST_CHECKED : BST_UNCHECKED);
+        group[index]->SendMessage(
+            BM_SETCHECK, static_cast<int>(index) == value ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void DDX_CBIndex(CDataExchange* exchange, int id, int& index)

@@ -44,8 +44,7 @@ CDialog::CDialog(UINT templateId, CWnd* parent)
     : m_nIDHelp(templateId)
     , m_nIDTemplate(templateId)
     , m_pParentWnd(parent)
-{
-}
+{ }
 
 CDialog::~CDialog() = default;
 
@@ -71,7 +70,8 @@ BOOL CDialog::createFromTemplate(const DialogResource& dialog, CWnd* parent, boo
     DWORD style = dialog.style & ~WS_VISIBLE;
     DWORD exStyle = dialog.exStyle;
     if (asChild) {
-        style &= ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_BORDER | WS_DLGFRAME | DS_MODALFRAME);
+        style &= ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_BORDER | WS_DLGFRAME
+            | DS_MODALFRAME);
         style |= WS_CHILD;
     } else {
         style &= ~WS_CHILD;
@@ -127,7 +127,9 @@ INT_PTR CDialog::DoModal()
         runModalWindow(prompt,
             { [this] { return m_ended; }, [this](int answer) { pressAnswer(answer); },
                 [this] { EndDialog(IDCANCEL); } },
-            [this] { waitUntilEnded([this] { return m_ended; }, [this] { EndDialog(IDCANCEL); }, m_loop); });
+            [this] {
+                waitUntilEnded([this] { return m_ended; }, [this] { EndDialog(IDCANCEL); }, m_loop);
+            });
     }
     if (m_hWnd)
         DestroyWindow();
@@ -244,8 +246,8 @@ DWORD CDialog::GetDefID() const
 
 void CDialog::MapDialogRect(LPRECT rect) const
 {
-    const CRect mapped = dialogRectToPixels(rect->left, rect->top, rect->right - rect->left,
-        rect->bottom - rect->top, m_units);
+    const CRect mapped = dialogRectToPixels(
+        rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, m_units);
     *rect = mapped;
 }
 
@@ -276,7 +278,8 @@ BOOL CDialog::IsDialogMessage(MSG* message)
         return TRUE;
     }
     // A multi-line edit that wants Enter keeps it.
-    if (auto* edit = dynamic_cast<CEdit*>(focus); edit && (edit->GetStyle() & ES_MULTILINE) && (edit->GetStyle() & ES_WANTRETURN))
+    if (auto* edit = dynamic_cast<CEdit*>(focus);
+        edit && (edit->GetStyle() & ES_MULTILINE) && (edit->GetStyle() & ES_WANTRETURN))
         return FALSE;
     const int id = static_cast<int>(LOWORD(GetDefID()));
     CWnd* button = GetDlgItem(id);

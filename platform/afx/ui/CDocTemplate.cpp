@@ -14,8 +14,7 @@ CDocTemplate::CDocTemplate(UINT resourceId, const CRuntimeClass* documentClass,
     , m_pDocClass(documentClass)
     , m_pFrameClass(frameClass)
     , m_pViewClass(viewClass)
-{
-}
+{ }
 
 CDocTemplate::~CDocTemplate() = default;
 

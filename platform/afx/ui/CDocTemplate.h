@@ -16,7 +16,15 @@ class CFrameWnd;
 
 class CDocTemplate : public CCmdTarget {
 public:
-    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+    enum DocStringIndex {
+        windowTitle,
+        docName,
+        fileNewName,
+        filterName,
+        filterExt,
+        regFileTypeId,
+        regFileTypeName
+    };
 
     CDocTemplate(UINT resourceId, const CRuntimeClass* documentClass,
         const CRuntimeClass* frameClass, const CRuntimeClass* viewClass);

@@ -135,7 +135,8 @@ void CDocument::OnCloseDocument()
         delete this;
 }
 
-void CDocument::DeleteContents() { }
+void CDocument::DeleteContents()
+{ }
 
 BOOL CDocument::CanCloseFrame(CFrameWnd* frame)
 {
@@ -146,14 +147,16 @@ BOOL CDocument::CanCloseFrame(CFrameWnd* frame)
     return SaveModified();
 }
 
-void CDocument::PreCloseFrame(CFrameWnd*) { }
+void CDocument::PreCloseFrame(CFrameWnd*)
+{ }
 
 BOOL CDocument::SaveModified()
 {
     if (!IsModified())
         return TRUE;
     CString prompt;
-    prompt.Format("Save changes to %s?", m_strTitle.IsEmpty() ? "Untitled" : m_strTitle.GetString());
+    prompt.Format(
+        "Save changes to %s?", m_strTitle.IsEmpty() ? "Untitled" : m_strTitle.GetString());
     switch (AfxMessageBox(prompt.GetString(), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDCANCEL:
         return FALSE;

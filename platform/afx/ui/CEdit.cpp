@@ -28,10 +28,16 @@ void CEdit::OnCreatingWindow(const CREATESTRUCT& cs)
         auto* edit = new QPlainTextEdit(this);
         edit->setPlainText(text);
         edit->setReadOnly((style & ES_READONLY) != 0);
-        edit->setFrameShape((style & WS_BORDER) || (cs.dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
-        edit->setLineWrapMode((style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-        edit->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        QObject::connect(edit, &QPlainTextEdit::textChanged, this, [this] { notifyParent(this, EN_CHANGE); });
+        edit->setFrameShape((style & WS_BORDER) || (cs.dwExStyle & WS_EX_CLIENTEDGE)
+                ? QFrame::StyledPanel
+                : QFrame::NoFrame);
+        edit->setLineWrapMode((style & (ES_AUTOHSCROLL | WS_HSCROLL))
+                ? QPlainTextEdit::NoWrap
+                : QPlainTextEdit::WidgetWidth);
+        edit->setVerticalScrollBarPolicy(
+            (style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        QObject::connect(
+            edit, &QPlainTextEdit::textChanged, this, [this] { notifyParent(this, EN_CHANGE); });
         setNativeControl(edit);
         return;
     }
@@ -46,7 +52,8 @@ void CEdit::OnCreatingWindow(const CREATESTRUCT& cs)
         edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     else if (style & ES_RIGHT)
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QObject::connect(edit, &QLineEdit::textChanged, this, [this] { notifyParent(this, EN_CHANGE); });
+    QObject::connect(
+        edit, &QLineEdit::textChanged, this, [this] { notifyParent(this, EN_CHANGE); });
     setNativeControl(edit);
 }
 
@@ -81,7 +88,8 @@ void CEdit::GetSel(int& start, int& end) const
 {
     DWORD first = 0;
     DWORD last = 0;
-    const_cast<CEdit*>(this)->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
+    const_cast<CEdit*>(this)->SendMessage(
+        EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
     start = static_cast<int>(first);
     end = static_cast<int>(last);
 }
@@ -128,7 +136,8 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             QTextCursor cursor = area->textCursor();
             const int length = area->document()->characterCount() - 1;
             cursor.setPosition(std::clamp(start, 0, length));
-            cursor.setPosition(end < 0 ? length : std::clamp(end, 0, length), QTextCursor::KeepAnchor);
+            cursor.setPosition(
+                end < 0 ? length : std::clamp(end, 0, length), QTextCursor::KeepAnchor);
             area->setTextCursor(cursor);
         }
         return 0;

@@ -56,7 +56,8 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     HICON icon = ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(resourceId));
     LPCSTR windowClass = AfxRegisterWndClass(CS_DBLCLKS, nullptr, COLOR_BTNFACE + 1, icon);
     if (!CreateEx(0, windowClass, m_strTitle.GetString(), style, rectDefault.left, rectDefault.top,
-            rectDefault.right, rectDefault.bottom, parent ? parent->m_hWnd : 0, m_hMenuDefault, context))
+            rectDefault.right, rectDefault.bottom, parent ? parent->m_hWnd : 0, m_hMenuDefault,
+            context))
         return FALSE;
     if (icon) {
         SetIcon(icon, TRUE);
@@ -65,8 +66,8 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     return TRUE;
 }
 
-BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect,
-    CWnd* parent, LPCSTR menuName, DWORD exStyle, CCreateContext* context)
+BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect, CWnd* parent,
+    LPCSTR menuName, DWORD exStyle, CCreateContext* context)
 {
     HMENU menu = nullptr;
     if (menuName && IS_INTRESOURCE(menuName)) {
@@ -90,7 +91,8 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT createStruct)
 {
     if (CWnd::OnCreate(createStruct) == -1)
         return -1;
-    auto* context = createStruct ? static_cast<CCreateContext*>(createStruct->lpCreateParams) : nullptr;
+    auto* context
+        = createStruct ? static_cast<CCreateContext*>(createStruct->lpCreateParams) : nullptr;
     if (!OnCreateClient(createStruct, context))
         return -1;
     RecalcLayout();
@@ -113,7 +115,8 @@ CWnd* CFrameWnd::CreateView(CCreateContext* context, UINT id)
         return nullptr;
     }
     // A view that fails to be created deletes itself.
-    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, id, context))
+    if (!view->Create(
+            nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, id, context))
         return nullptr;
     if (auto* asView = dynamic_cast<CView*>(view); asView && !m_pViewActive)
         m_pViewActive = asView;
@@ -176,6 +179,9 @@ void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL makeVisible)
 
 void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle)
 {
+    // Without FWS_ADDTOTITLE the title is the one the frame was made with.
+    if (!(GetStyle() & FWS_ADDTOTITLE))
+        return;
     CString title = m_strTitle;
     CDocument* document = GetActiveDocument();
     if (addToTitle && (GetStyle() & FWS_ADDTOTITLE) && document && !document->GetTitle().IsEmpty())

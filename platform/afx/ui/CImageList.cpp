@@ -56,7 +56,8 @@ int CImageList::Add(const QImage& picture, COLORREF mask)
     const int first = GetImageCount();
     const int pictures = std::max(1, picture.width() / m_width);
     for (int index = 0; index < pictures; ++index)
-        m_images.push_back(withTransparent(picture.copy(index * m_width, 0, m_width, m_height), mask));
+        m_images.push_back(
+            withTransparent(picture.copy(index * m_width, 0, m_width, m_height), mask));
     return first;
 }
 

@@ -93,7 +93,8 @@ void CListBox::OnWindowCreated()
         MEASUREITEMSTRUCT measure { ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID()), 0,
             static_cast<UINT>(width()), static_cast<UINT>(itemHeight()), 0 };
         if (const HWND parent = ::GetParent(m_hWnd))
-            ::SendMessage(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+            ::SendMessage(
+                parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
         if (measure.itemHeight > 0)
             static_cast<ListBoxData*>(windowState().control.get())->itemHeight
                 = static_cast<int>(measure.itemHeight);
@@ -181,8 +182,9 @@ void CListBox::paintItems()
             state |= ODS_FOCUS;
         if (!isEnabled())
             state |= ODS_DISABLED;
-        DRAWITEMSTRUCT draw { ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID()), static_cast<UINT>(index),
-            ODA_DRAWENTIRE, state, m_hWnd, dc.GetSafeHdc(), place, item.data };
+        DRAWITEMSTRUCT draw { ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID()),
+            static_cast<UINT>(index), ODA_DRAWENTIRE, state, m_hWnd, dc.GetSafeHdc(), place,
+            item.data };
         if (ownerDrawn(GetStyle()) && parent)
             ::SendMessage(parent, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
         else
@@ -207,7 +209,8 @@ void CListBox::DrawItem(LPDRAWITEMSTRUCT drawItem)
         dc->DrawFocusRect(&drawItem->rcItem);
 }
 
-void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) { }
+void CListBox::MeasureItem(LPMEASUREITEMSTRUCT)
+{ }
 
 int CListBox::VKeyToItem(UINT, UINT)
 {
@@ -248,7 +251,8 @@ LRESULT CListBox::onKey(UINT key)
         const HWND parent = ::GetParent(self);
         const int caret = std::max(0, items.caret());
         const LRESULT answer = parent
-            ? ::SendMessage(parent, WM_VKEYTOITEM, MAKEWPARAM(static_cast<int>(key), caret), static_cast<LPARAM>(self))
+            ? ::SendMessage(parent, WM_VKEYTOITEM, MAKEWPARAM(static_cast<int>(key), caret),
+                static_cast<LPARAM>(self))
             : -1;
         if (!::IsWindow(self) || answer == -2)
             return 0;
@@ -275,7 +279,8 @@ LRESULT CListBox::onMouse(UINT message, WPARAM flags, CPoint point)
         const int index = itemAt(point, &outside);
         if (index < 0)
             return 0;
-        const bool changed = data->model.click(index, (flags & MK_SHIFT) != 0, (flags & MK_CONTROL) != 0);
+        const bool changed
+            = data->model.click(index, (flags & MK_SHIFT) != 0, (flags & MK_CONTROL) != 0);
         data->dragging = message == WM_LBUTTONDOWN;
         if (data->dragging)
             ::SetCapture(self);
@@ -292,7 +297,8 @@ LRESULT CListBox::onMouse(UINT message, WPARAM flags, CPoint point)
             scrollTo(data->model.topIndex() - 1);
         else if (point.y >= height())
             scrollTo(data->model.topIndex() + 1);
-        const int index = itemAt(CPoint(point.x, std::clamp<int>(point.y, 0, std::max(0, height() - 1))), nullptr);
+        const int index = itemAt(
+            CPoint(point.x, std::clamp<int>(point.y, 0, std::max(0, height() - 1))), nullptr);
         if (index >= 0 && data->model.dragTo(index))
             userChanged(true);
         return 0;
@@ -415,9 +421,12 @@ LRESULT CListBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case LB_SELITEMRANGE:
     case LB_SELITEMRANGEEX: {
-        const bool select = message == LB_SELITEMRANGE ? wParam != 0 : index <= static_cast<int>(lParam);
-        const int first = message == LB_SELITEMRANGE ? LOWORD(lParam) : std::min(index, static_cast<int>(lParam));
-        const int last = message == LB_SELITEMRANGE ? HIWORD(lParam) : std::max(index, static_cast<int>(lParam));
+        const bool select
+            = message == LB_SELITEMRANGE ? wParam != 0 : index <= static_cast<int>(lParam);
+        const int first = message == LB_SELITEMRANGE ? LOWORD(lParam)
+                                                     : std::min(index, static_cast<int>(lParam));
+        const int last = message == LB_SELITEMRANGE ? HIWORD(lParam)
+                                                    : std::max(index, static_cast<int>(lParam));
         const LRESULT result = items.selectRange(first, last, select);
         changedContent();
         return result;
@@ -425,7 +434,8 @@ LRESULT CListBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case LB_GETSELCOUNT:
         return items.selectedCount();
     case LB_GETSELITEMS: {
-        if (items.mode() != ListBoxModel::Selection::Multiple && items.mode() != ListBoxModel::Selection::Extended)
+        if (items.mode() != ListBoxModel::Selection::Multiple
+            && items.mode() != ListBoxModel::Selection::Extended)
             return LB_ERR;
         const std::vector<int> selected = items.selectedItems();
         const size_t room = std::min<size_t>(selected.size(), wParam);
@@ -486,7 +496,8 @@ LRESULT CListBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
-        return findText(items, index, reinterpret_cast<LPCSTR>(lParam), message == LB_FINDSTRINGEXACT);
+        return findText(
+            items, index, reinterpret_cast<LPCSTR>(lParam), message == LB_FINDSTRINGEXACT);
     }
     return CWnd::DefWindowProc(message, wParam, lParam);
 }
@@ -508,7 +519,8 @@ int CListBox::SetCurSel(int index)
 
 int CListBox::GetSel(int index) const
 {
-    return static_cast<int>(const_cast<CListBox*>(this)->SendMessage(LB_GETSEL, static_cast<WPARAM>(index)));
+    return static_cast<int>(
+        const_cast<CListBox*>(this)->SendMessage(LB_GETSEL, static_cast<WPARAM>(index)));
 }
 
 int CListBox::SetSel(int index, BOOL select)
@@ -569,7 +581,8 @@ int CListBox::AddString(LPCSTR text)
 
 int CListBox::InsertString(int index, LPCSTR text)
 {
-    return static_cast<int>(SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(
+        SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
 }
 
 int CListBox::DeleteString(UINT index)
@@ -601,22 +614,26 @@ void CListBox::GetText(int index, CString& text) const
 
 int CListBox::GetTextLen(int index) const
 {
-    return static_cast<int>(const_cast<CListBox*>(this)->SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(index)));
+    return static_cast<int>(
+        const_cast<CListBox*>(this)->SendMessage(LB_GETTEXTLEN, static_cast<WPARAM>(index)));
 }
 
 DWORD_PTR CListBox::GetItemData(int index) const
 {
-    return static_cast<DWORD_PTR>(const_cast<CListBox*>(this)->SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index)));
+    return static_cast<DWORD_PTR>(
+        const_cast<CListBox*>(this)->SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index)));
 }
 
 int CListBox::SetItemData(int index, DWORD_PTR data)
 {
-    return static_cast<int>(SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
+    return static_cast<int>(
+        SendMessage(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
 }
 
 void* CListBox::GetItemDataPtr(int index) const
 {
-    const LRESULT data = const_cast<CListBox*>(this)->SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index));
+    const LRESULT data
+        = const_cast<CListBox*>(this)->SendMessage(LB_GETITEMDATA, static_cast<WPARAM>(index));
     return data == LB_ERR ? reinterpret_cast<void*>(-1) : reinterpret_cast<void*>(data);
 }
 
@@ -633,12 +650,14 @@ int CListBox::GetItemRect(int index, LPRECT rect) const
 
 int CListBox::GetItemHeight(int index) const
 {
-    return static_cast<int>(const_cast<CListBox*>(this)->SendMessage(LB_GETITEMHEIGHT, static_cast<WPARAM>(index)));
+    return static_cast<int>(
+        const_cast<CListBox*>(this)->SendMessage(LB_GETITEMHEIGHT, static_cast<WPARAM>(index)));
 }
 
 int CListBox::SetItemHeight(int index, UINT height)
 {
-    return static_cast<int>(SendMessage(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(static_cast<int>(height), 0)));
+    return static_cast<int>(SendMessage(
+        LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(static_cast<int>(height), 0)));
 }
 
 UINT CListBox::ItemFromPoint(CPoint point, BOOL& outside) const

@@ -148,8 +148,8 @@ void buildFromResource(QMenu* menu, const MenuResource& items)
         if (item.flags & MF_POPUP) {
             QMenu* sub = newMenu();
             buildFromResource(sub, item.items);
-            menu->addAction(makeItem(menu, item.flags, reinterpret_cast<UINT_PTR>(menuHandleOf(sub)),
-                item.text.c_str()));
+            menu->addAction(makeItem(menu, item.flags,
+                reinterpret_cast<UINT_PTR>(menuHandleOf(sub)), item.text.c_str()));
         } else {
             menu->addAction(makeItem(menu, item.flags, item.id, item.text.c_str()));
         }
@@ -162,8 +162,8 @@ void collectChoices(QMenu* menu, std::vector<MenuChoice>& choices)
         if (QMenu* sub = action->menu())
             collectChoices(sub, choices);
         else if (!action->isSeparator())
-            choices.push_back({ commandOf(action), action->text().toStdString(), action->isEnabled(),
-                action->isChecked() });
+            choices.push_back({ commandOf(action), action->text().toStdString(),
+                action->isEnabled(), action->isChecked() });
     }
 }
 
@@ -198,8 +198,8 @@ void setMenuOwner(QMenu* menu, HWND owner)
         // Each menu answers for its own items; submenus have their own connections.
         QObject::connect(menu, &QMenu::triggered, menu, [menu](QAction* action) {
             const HWND target = menuOwner(menu);
-            if (trackingDepth == 0 && target && menu->actions().contains(action) && isCommand(action)
-                && commandOf(action) != 0)
+            if (trackingDepth == 0 && target && menu->actions().contains(action)
+                && isCommand(action) && commandOf(action) != 0)
                 ::PostMessage(target, WM_COMMAND, commandOf(action), 0);
         });
         QObject::connect(menu, &QMenu::hovered, menu, [menu](QAction* action) {

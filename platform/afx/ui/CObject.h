@@ -34,8 +34,7 @@ struct CRuntimeClass {
 
 namespace lumora::afx {
 
-template<typename T>
-const CRuntimeClass* runtimeClassOf()
+template <typename T> const CRuntimeClass* runtimeClassOf()
 {
     static const CRuntimeClass info { typeid(T).name(), []() -> CObject* { return new T; } };
     return &info;

@@ -7,15 +7,21 @@
 
 class CPoint : public tagPOINT {
 public:
-    constexpr CPoint() : tagPOINT { 0, 0 } { }
-    constexpr CPoint(int xValue, int yValue) : tagPOINT { xValue, yValue } { }
-    constexpr CPoint(const POINT& point) : tagPOINT(point) { }
+    constexpr CPoint()
+        : tagPOINT { 0, 0 }
+    { }
+    constexpr CPoint(int xValue, int yValue)
+        : tagPOINT { xValue, yValue }
+    { }
+    constexpr CPoint(const POINT& point)
+        : tagPOINT(point)
+    { }
     // A point packed into a message's lParam: signed 16-bit x in the low word, y in the
     // high word.
     explicit constexpr CPoint(LPARAM packed)
-        : tagPOINT { static_cast<SHORT>(packed & 0xFFFF), static_cast<SHORT>((packed >> 16) & 0xFFFF) }
-    {
-    }
+        : tagPOINT { static_cast<SHORT>(packed & 0xFFFF),
+            static_cast<SHORT>((packed >> 16) & 0xFFFF) }
+    { }
 
     void Offset(int dx, int dy)
     {

@@ -19,7 +19,8 @@ void CProgressCtrl::OnCreatingWindow(const CREATESTRUCT& cs)
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
-    bar->setOrientation((static_cast<DWORD>(cs.style) & PBS_VERTICAL) ? Qt::Vertical : Qt::Horizontal);
+    bar->setOrientation(
+        (static_cast<DWORD>(cs.style) & PBS_VERTICAL) ? Qt::Vertical : Qt::Horizontal);
     bar->setFocusPolicy(Qt::NoFocus);
     setNativeControl(bar);
 }
@@ -83,12 +84,14 @@ LRESULT CProgressCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return CWnd::DefWindowProc(message, wParam, lParam);
     switch (message) {
     case PBM_SETRANGE: {
-        const int before = MAKELONG(static_cast<WORD>(bar->minimum()), static_cast<WORD>(bar->maximum()));
+        const int before
+            = MAKELONG(static_cast<WORD>(bar->minimum()), static_cast<WORD>(bar->maximum()));
         bar->setRange(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
         return before;
     }
     case PBM_SETRANGE32: {
-        const int before = MAKELONG(static_cast<WORD>(bar->minimum()), static_cast<WORD>(bar->maximum()));
+        const int before
+            = MAKELONG(static_cast<WORD>(bar->minimum()), static_cast<WORD>(bar->maximum()));
         bar->setRange(static_cast<int>(static_cast<LONG>(wParam)), static_cast<int>(lParam));
         return before;
     }

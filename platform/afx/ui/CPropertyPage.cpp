@@ -78,9 +78,11 @@ BOOL CPropertyPage::OnQueryCancel()
     return TRUE;
 }
 
-void CPropertyPage::OnOK() { }
+void CPropertyPage::OnOK()
+{ }
 
-void CPropertyPage::OnCancel() { }
+void CPropertyPage::OnCancel()
+{ }
 
 void CPropertyPage::SetModified(BOOL changed)
 {

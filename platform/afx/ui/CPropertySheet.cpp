@@ -42,8 +42,7 @@ CPropertySheet::CPropertySheet(LPCSTR caption, CWnd* parent, UINT selectPage)
     : m_strCaption(caption)
     , m_pParentWnd(parent)
     , m_nStartPage(selectPage)
-{
-}
+{ }
 
 CPropertySheet::CPropertySheet(UINT captionId, CWnd* parent, UINT selectPage)
     : m_pParentWnd(parent)
@@ -145,19 +144,23 @@ CRect CPropertySheet::pageArea() const
         const DialogResource* resource = findDialog(page->m_nIDTemplate);
         if (!resource)
             continue;
-        const DialogBaseUnits units = dialogBaseUnits(dialogFont(resource->fontName, resource->pointSize));
-        largest = largest.expandedTo(QSize(dialogUnitsToPixelsX(resource->cx, units),
-            dialogUnitsToPixelsY(resource->cy, units)));
+        const DialogBaseUnits units
+            = dialogBaseUnits(dialogFont(resource->fontName, resource->pointSize));
+        largest = largest.expandedTo(QSize(
+            dialogUnitsToPixelsX(resource->cx, units), dialogUnitsToPixelsY(resource->cy, units)));
     }
     const int margin = dialogUnitsToPixelsX(kMargin, m_units);
     const int tabHeight = m_tabs ? m_tabs->sizeHint().height() : 0;
-    return CRect(margin, margin + tabHeight, margin + largest.width(), margin + tabHeight + largest.height());
+    return CRect(margin, margin + tabHeight, margin + largest.width(),
+        margin + tabHeight + largest.height());
 }
 
 BOOL CPropertySheet::createSheetWindow(CWnd* parent, DWORD style, DWORD exStyle)
 {
-    const DialogResource* first = m_pages.empty() ? nullptr : findDialog(m_pages.front()->m_nIDTemplate);
-    const QFont font = first ? dialogFont(first->fontName, first->pointSize) : dialogFont("MS Sans Serif", 8);
+    const DialogResource* first
+        = m_pages.empty() ? nullptr : findDialog(m_pages.front()->m_nIDTemplate);
+    const QFont font
+        = first ? dialogFont(first->fontName, first->pointSize) : dialogFont("MS Sans Serif", 8);
     m_units = dialogBaseUnits(font);
     if (style == static_cast<DWORD>(-1))
         style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -203,7 +206,8 @@ BOOL CPropertySheet::createSheetWindow(CWnd* parent, DWORD style, DWORD exStyle)
     QMargins frame;
     if (NonClientArea* nonClient = windowState().nonClient)
         frame = nonClient->clientMargins();
-    windowWidget()->resize(clientWidth + frame.left() + frame.right(), clientHeight + frame.top() + frame.bottom());
+    windowWidget()->resize(
+        clientWidth + frame.left() + frame.right(), clientHeight + frame.top() + frame.bottom());
     reportGeometry();
     CenterWindow(parent);
     return TRUE;
@@ -217,7 +221,8 @@ bool CPropertySheet::activate(int index)
     if (index == m_active)
         return true;
     // The page being left may refuse (its data does not read).
-    if (CPropertyPage* current = GetActivePage(); current && current->m_hWnd && !current->OnKillActive())
+    if (CPropertyPage* current = GetActivePage();
+        current && current->m_hWnd && !current->OnKillActive())
         return false;
     if (!next->m_hWnd && !next->createPage(this, pageArea()))
         return false;
@@ -322,7 +327,8 @@ BOOL CPropertySheet::PressButton(int button)
         SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), m_cancel ? m_cancel->m_hWnd : 0);
         return TRUE;
     case PSBTN_APPLYNOW:
-        SendMessage(WM_COMMAND, MAKEWPARAM(ID_APPLY_NOW, BN_CLICKED), m_apply ? m_apply->m_hWnd : 0);
+        SendMessage(
+            WM_COMMAND, MAKEWPARAM(ID_APPLY_NOW, BN_CLICKED), m_apply ? m_apply->m_hWnd : 0);
         return TRUE;
     }
     return FALSE;
@@ -357,10 +363,13 @@ INT_PTR CPropertySheet::DoModal()
         { [this] { return m_ended; },
             [this](int answer) {
                 CWnd* button = GetDlgItem(answer);
-                SendMessage(WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), button ? button->m_hWnd : 0);
+                SendMessage(
+                    WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), button ? button->m_hWnd : 0);
             },
             [this] { EndDialog(IDCANCEL); } },
-        [this] { waitUntilEnded([this] { return m_ended; }, [this] { EndDialog(IDCANCEL); }, m_loop); });
+        [this] {
+            waitUntilEnded([this] { return m_ended; }, [this] { EndDialog(IDCANCEL); }, m_loop);
+        });
     if (m_hWnd)
         DestroyWindow();
     for (CPropertyPage* page : m_pages)

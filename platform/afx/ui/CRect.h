@@ -19,13 +19,18 @@ using LPPOINT = tagPOINT*;
 
 class CRect : public tagRECT {
 public:
-    constexpr CRect() : tagRECT { 0, 0, 0, 0 } { }
-    constexpr CRect(int l, int t, int r, int b) : tagRECT { l, t, r, b } { }
-    constexpr CRect(const RECT& rect) : tagRECT(rect) { }
+    constexpr CRect()
+        : tagRECT { 0, 0, 0, 0 }
+    { }
+    constexpr CRect(int l, int t, int r, int b)
+        : tagRECT { l, t, r, b }
+    { }
+    constexpr CRect(const RECT& rect)
+        : tagRECT(rect)
+    { }
     constexpr CRect(POINT topLeft, SIZE size)
         : tagRECT { topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy }
-    {
-    }
+    { }
 
     constexpr int Width() const { return right - left; }
     constexpr int Height() const { return bottom - top; }

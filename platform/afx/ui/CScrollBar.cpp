@@ -25,26 +25,28 @@ void CScrollBar::OnCreatingWindow(const CREATESTRUCT& cs)
     const bool vertical = (static_cast<DWORD>(cs.style) & SBS_VERT) != 0;
     auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, this);
     bar->setRange(0, 0);
-    QObject::connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, vertical](int action) {
-        UINT code = SB_THUMBTRACK;
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepSub:
-            code = SB_LINEUP;
-            break;
-        case QAbstractSlider::SliderSingleStepAdd:
-            code = SB_LINEDOWN;
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            code = SB_PAGEUP;
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            code = SB_PAGEDOWN;
-            break;
-        }
-        if (const HWND parent = ::GetParent(m_hWnd))
-            ::SendMessage(parent, vertical ? WM_VSCROLL : WM_HSCROLL,
-                MAKEWPARAM(static_cast<int>(code), bar->sliderPosition()), static_cast<LPARAM>(m_hWnd));
-    });
+    QObject::connect(
+        bar, &QAbstractSlider::actionTriggered, this, [this, bar, vertical](int action) {
+            UINT code = SB_THUMBTRACK;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepSub:
+                code = SB_LINEUP;
+                break;
+            case QAbstractSlider::SliderSingleStepAdd:
+                code = SB_LINEDOWN;
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                code = SB_PAGEUP;
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                code = SB_PAGEDOWN;
+                break;
+            }
+            if (const HWND parent = ::GetParent(m_hWnd))
+                ::SendMessage(parent, vertical ? WM_VSCROLL : WM_HSCROLL,
+                    MAKEWPARAM(static_cast<int>(code), bar->sliderPosition()),
+                    static_cast<LPARAM>(m_hWnd));
+        });
     setNativeControl(bar);
 }
 

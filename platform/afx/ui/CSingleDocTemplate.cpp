@@ -10,8 +10,7 @@
 CSingleDocTemplate::CSingleDocTemplate(UINT resourceId, const CRuntimeClass* documentClass,
     const CRuntimeClass* frameClass, const CRuntimeClass* viewClass)
     : CDocTemplate(resourceId, documentClass, frameClass, viewClass)
-{
-}
+{ }
 
 CSingleDocTemplate::~CSingleDocTemplate()
 {

@@ -6,9 +6,15 @@
 
 class CSize : public tagSIZE {
 public:
-    constexpr CSize() : tagSIZE { 0, 0 } { }
-    constexpr CSize(int width, int height) : tagSIZE { width, height } { }
-    constexpr CSize(const SIZE& size) : tagSIZE(size) { }
+    constexpr CSize()
+        : tagSIZE { 0, 0 }
+    { }
+    constexpr CSize(int width, int height)
+        : tagSIZE { width, height }
+    { }
+    constexpr CSize(const SIZE& size)
+        : tagSIZE(size)
+    { }
 
     constexpr bool operator==(const SIZE& other) const { return cx == other.cx && cy == other.cy; }
     constexpr CSize operator+(const SIZE& other) const { return { cx + other.cx, cy + other.cy }; }

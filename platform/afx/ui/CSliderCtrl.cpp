@@ -52,13 +52,16 @@ void CSliderCtrl::OnCreatingWindow(const CREATESTRUCT& cs)
     // The value has changed when the parent hears of it, so GetPos answers the new one.
     QObject::connect(slider, &QAbstractSlider::actionTriggered, this, [this, slider](int action) {
         const UINT code = trackCode(action);
-        QMetaObject::invokeMethod(this, [this, code, slider] {
-            if (!m_hWnd)
-                return;
-            report(code);
-            if (code != TB_THUMBTRACK && m_hWnd && !slider->isSliderDown())
-                report(TB_ENDTRACK);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, code, slider] {
+                if (!m_hWnd)
+                    return;
+                report(code);
+                if (code != TB_THUMBTRACK && m_hWnd && !slider->isSliderDown())
+                    report(TB_ENDTRACK);
+            },
+            Qt::QueuedConnection);
     });
     QObject::connect(slider, &QAbstractSlider::sliderReleased, this, [this] {
         report(TB_THUMBPOSITION);
@@ -75,7 +78,8 @@ void CSliderCtrl::report(UINT code)
         return;
     const UINT message = (GetStyle() & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
     const bool carriesPosition = code == TB_THUMBTRACK || code == TB_THUMBPOSITION;
-    ::SendMessage(parent, message, MAKEWPARAM(static_cast<int>(code), carriesPosition ? GetPos() : 0),
+    ::SendMessage(parent, message,
+        MAKEWPARAM(static_cast<int>(code), carriesPosition ? GetPos() : 0),
         static_cast<LPARAM>(m_hWnd));
 }
 

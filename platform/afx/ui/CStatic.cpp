@@ -76,8 +76,3 @@ void CStatic::OnWindowTextChanged()
 {
     showText();
 }
-
-LRESULT CStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return CWnd::DefWindowProc(message, wParam, lParam);
-}

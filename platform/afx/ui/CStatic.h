@@ -20,8 +20,6 @@ public:
     // The control whose focus this label's mnemonic gives (dialogs set the next control).
     void setBuddy(CWnd* control);
 
-    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
 protected:
     void OnCreatingWindow(const CREATESTRUCT& cs) override;
     void OnWindowTextChanged() override;

@@ -23,7 +23,9 @@ constexpr int kTextPadding = 6;
 // A pane's state as its command's update handler sets it.
 class StatusPaneState : public CCmdUI {
 public:
-    explicit StatusPaneState(CStatusBar* bar) : m_bar(bar) { }
+    explicit StatusPaneState(CStatusBar* bar)
+        : m_bar(bar)
+    { }
 
     void Enable(BOOL on) override
     {
@@ -54,7 +56,8 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
 
 BOOL CStatusBar::CreateEx(CWnd* parent, DWORD, DWORD style, UINT id)
 {
-    m_dwStyle = style & (CBRS_ALIGN_ANY | CBRS_BORDER_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY);
+    m_dwStyle = style
+        & (CBRS_ALIGN_ANY | CBRS_BORDER_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY);
     if (!(m_dwStyle & CBRS_ALIGN_ANY))
         m_dwStyle |= CBRS_ALIGN_BOTTOM;
     const DWORD windowStyle = (style & ~static_cast<DWORD>(0xFFFF)) | WS_CHILD;
@@ -140,7 +143,9 @@ void CStatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const
 
 void CStatusBar::GetItemRect(int index, LPRECT rect) const
 {
-    *rect = index >= 0 && index < static_cast<int>(m_places.size()) ? m_places[static_cast<size_t>(index)] : CRect();
+    *rect = index >= 0 && index < static_cast<int>(m_places.size())
+        ? m_places[static_cast<size_t>(index)]
+        : CRect();
 }
 
 void CStatusBar::layoutPanes()
@@ -158,7 +163,8 @@ void CStatusBar::layoutPanes()
     }
     for (size_t index = 0; index < m_panes.size(); ++index)
         if (m_panes[index].style & SBPS_STRETCH)
-            m_places[index] = CRect(kPaneGap, kPaneGap, std::max(kPaneGap, right), barHeight - kPaneGap);
+            m_places[index]
+                = CRect(kPaneGap, kPaneGap, std::max(kPaneGap, right), barHeight - kPaneGap);
 }
 
 void CStatusBar::paintPanes()
@@ -178,7 +184,8 @@ void CStatusBar::paintPanes()
             painter->drawRect(box.adjusted(0, 0, -1, -1));
             painter->setPen(colours.color(QPalette::ButtonText));
         }
-        painter->drawText(box.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+        painter->drawText(box.adjusted(3, 0, -2, 0),
+            Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
             qtext(m_panes[index].text.GetString()));
     }
 }

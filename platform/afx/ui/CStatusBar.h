@@ -15,9 +15,10 @@ public:
     CStatusBar();
     ~CStatusBar() override;
 
-    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT id = AFX_IDW_STATUS_BAR_ID);
-    BOOL CreateEx(CWnd* parent, DWORD controlStyle = 0, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
         UINT id = AFX_IDW_STATUS_BAR_ID);
+    BOOL CreateEx(CWnd* parent, DWORD controlStyle = 0,
+        DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT id = AFX_IDW_STATUS_BAR_ID);
     static constexpr UINT AFX_IDW_STATUS_BAR_ID = 0xE801;
 
     BOOL SetIndicators(const UINT* ids, int count);

@@ -33,7 +33,9 @@ QImage greyTransparent(const QImage& source)
 // A button's state as its command's update handler sets it.
 class ToolButtonState : public CCmdUI {
 public:
-    explicit ToolButtonState(QAction* action) : m_action(action) { }
+    explicit ToolButtonState(QAction* action)
+        : m_action(action)
+    { }
 
     void Enable(BOOL on) override
     {
@@ -54,7 +56,10 @@ private:
 // Leaving the bar gives the message pane back its idle text.
 class LeaveWatcher : public QObject {
 public:
-    LeaveWatcher(CToolBar* bar, QObject* parent) : QObject(parent), m_bar(bar) { }
+    LeaveWatcher(CToolBar* bar, QObject* parent)
+        : QObject(parent)
+        , m_bar(bar)
+    { }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -85,8 +90,9 @@ BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
 
 BOOL CToolBar::CreateEx(CWnd* parent, DWORD, DWORD style, CRect, UINT id)
 {
-    m_dwStyle = style & (CBRS_ALIGN_ANY | CBRS_BORDER_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY
-                            | CBRS_GRIPPER | CBRS_SIZE_DYNAMIC | CBRS_SIZE_FIXED);
+    m_dwStyle = style
+        & (CBRS_ALIGN_ANY | CBRS_BORDER_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY
+            | CBRS_GRIPPER | CBRS_SIZE_DYNAMIC | CBRS_SIZE_FIXED);
     if (!(m_dwStyle & CBRS_ALIGN_ANY))
         m_dwStyle |= CBRS_ALIGN_TOP;
     const DWORD windowStyle = (style & ~static_cast<DWORD>(0xFFFF)) | WS_CHILD;
@@ -170,10 +176,11 @@ void CToolBar::rebuildIcons()
             continue;
         QIcon icon;
         if (!m_strip.isNull())
-            icon.addPixmap(QPixmap::fromImage(
-                               m_strip.copy(picture * m_imageSize.width(), 0, m_imageSize.width(), m_imageSize.height())),
+            icon.addPixmap(QPixmap::fromImage(m_strip.copy(picture * m_imageSize.width(), 0,
+                               m_imageSize.width(), m_imageSize.height())),
                 QIcon::Normal);
-        if (picture < static_cast<int>(m_hot.size()) && !m_hot[static_cast<size_t>(picture)].isNull())
+        if (picture < static_cast<int>(m_hot.size())
+            && !m_hot[static_cast<size_t>(picture)].isNull())
             icon.addPixmap(QPixmap::fromImage(m_hot[static_cast<size_t>(picture)]), QIcon::Active);
         m_actions[index]->setIcon(icon);
         ++picture;
@@ -220,7 +227,8 @@ void CToolBar::applyButtonLimits()
         if (!button)
             continue;
         button->setMinimumSize(std::max(m_buttonSize.width(), m_minWidth), m_buttonSize.height());
-        button->setMaximumWidth(m_maxWidth > 0 ? std::max(m_maxWidth, m_minWidth) : QWIDGETSIZE_MAX);
+        button->setMaximumWidth(
+            m_maxWidth > 0 ? std::max(m_maxWidth, m_minWidth) : QWIDGETSIZE_MAX);
         button->setAutoRaise(true);
     }
 }
@@ -326,9 +334,11 @@ QToolButton* CToolBar::buttonWidget(int index) const
 void CToolBar::GetItemRect(int index, LPRECT rect) const
 {
     QToolBar* bar = toolBar();
-    QAction* action = index >= 0 && index < GetCount() ? m_actions[static_cast<size_t>(index)] : nullptr;
+    QAction* action
+        = index >= 0 && index < GetCount() ? m_actions[static_cast<size_t>(index)] : nullptr;
     const QRect place = bar && action ? bar->actionGeometry(action) : QRect();
-    *rect = RECT { place.left(), place.top(), place.left() + place.width(), place.top() + place.height() };
+    *rect = RECT { place.left(), place.top(), place.left() + place.width(),
+        place.top() + place.height() };
 }
 
 CSize CToolBar::CalcFixedLayout(BOOL, BOOL)

@@ -33,7 +33,8 @@ public:
 
     static constexpr UINT AFX_IDW_TOOLBAR_ID = 0xE800;
 
-    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR_ID);
+    BOOL Create(
+        CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR_ID);
     BOOL CreateEx(CWnd* parent, DWORD controlStyle = TBSTYLE_FLAT,
         DWORD style = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect borders = CRect(),
         UINT id = AFX_IDW_TOOLBAR_ID);

@@ -41,13 +41,15 @@ void CView::OnActivateView(BOOL activate, CView* activated, CView*)
         SetFocus();
 }
 
-void CView::OnPrepareDC(CDC*, CPrintInfo*) { }
+void CView::OnPrepareDC(CDC*, CPrintInfo*)
+{ }
 
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
 {
     cs.style |= WS_CLIPSIBLINGS;
     if (!cs.lpszClass)
-        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, nullptr, COLOR_WINDOW + 1);
+        cs.lpszClass
+            = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, nullptr, COLOR_WINDOW + 1);
     return CWnd::PreCreateWindow(cs);
 }
 
@@ -62,7 +64,8 @@ int CView::OnCreate(LPCREATESTRUCT createStruct)
 {
     if (CWnd::OnCreate(createStruct) == -1)
         return -1;
-    auto* context = createStruct ? static_cast<CCreateContext*>(createStruct->lpCreateParams) : nullptr;
+    auto* context
+        = createStruct ? static_cast<CCreateContext*>(createStruct->lpCreateParams) : nullptr;
     if (context && context->m_pCurrentDoc)
         context->m_pCurrentDoc->AddView(this);
     return 0;

@@ -59,7 +59,8 @@ void destroyRemainingWindows()
         if (windows.empty())
             break;
         for (CWnd* window : windows)
-            if (lumora::afx::findWindow(window->m_hWnd) == window && !(window->GetStyle() & WS_CHILD))
+            if (lumora::afx::findWindow(window->m_hWnd) == window
+                && !(window->GetStyle() & WS_CHILD))
                 window->DestroyWindow();
         for (CWnd* window : lumora::afx::allWindows())
             if (lumora::afx::findWindow(window->m_hWnd) == window)
@@ -93,8 +94,9 @@ CWinApp::~CWinApp()
 
 void CWinApp::setCommandLine(int argc, char** argv)
 {
-    m_exeName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName().toStdString()
-                         : std::string("program");
+    m_exeName = argc > 0
+        ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName().toStdString()
+        : std::string("program");
     m_pszExeName = m_exeName.c_str();
     m_commandLine.clear();
     for (int index = 1; index < argc; ++index) {
@@ -226,7 +228,8 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info)
         std::string word;
         if (line[at] == '"') {
             const size_t close = line.find('"', at + 1);
-            word = line.substr(at + 1, close == std::string::npos ? std::string::npos : close - at - 1);
+            word = line.substr(
+                at + 1, close == std::string::npos ? std::string::npos : close - at - 1);
             at = close == std::string::npos ? line.size() : close + 1;
         } else {
             const size_t space = line.find(' ', at);
@@ -286,12 +289,14 @@ UINT CWinApp::GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue)
     if (!m_pszRegistryKey)
         return static_cast<UINT>(defaultValue);
     HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, profileKeyPath(section).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, profileKeyPath(section).c_str(), 0, KEY_READ, &key)
+        != ERROR_SUCCESS)
         return static_cast<UINT>(defaultValue);
     DWORD value = 0;
     DWORD size = sizeof value;
     DWORD type = 0;
-    const LSTATUS status = RegQueryValueEx(key, entry, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    const LSTATUS status
+        = RegQueryValueEx(key, entry, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value)
         return static_cast<UINT>(defaultValue);
@@ -303,13 +308,13 @@ BOOL CWinApp::WriteProfileInt(LPCSTR section, LPCSTR entry, int value)
     if (!m_pszRegistryKey)
         return FALSE;
     HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, profileKeyPath(section).c_str(), 0, nullptr, 0,
-            KEY_WRITE, nullptr, &key, nullptr)
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, profileKeyPath(section).c_str(), 0, nullptr, 0, KEY_WRITE,
+            nullptr, &key, nullptr)
         != ERROR_SUCCESS)
         return FALSE;
     const DWORD stored = static_cast<DWORD>(value);
-    const LSTATUS status = RegSetValueEx(key, entry, 0, REG_DWORD,
-        reinterpret_cast<const BYTE*>(&stored), sizeof stored);
+    const LSTATUS status = RegSetValueEx(
+        key, entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stored), sizeof stored);
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
 }
@@ -320,12 +325,14 @@ CString CWinApp::GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR defaultVa
     if (!m_pszRegistryKey)
         return fallback;
     HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, profileKeyPath(section).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, profileKeyPath(section).c_str(), 0, KEY_READ, &key)
+        != ERROR_SUCCESS)
         return fallback;
     DWORD type = 0;
     DWORD size = 0;
     CString text = fallback;
-    if (RegQueryValueEx(key, entry, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
+    if (RegQueryValueEx(key, entry, nullptr, &type, nullptr, &size) == ERROR_SUCCESS
+        && type == REG_SZ) {
         std::vector<BYTE> buffer(size + 1, 0);
         if (RegQueryValueEx(key, entry, nullptr, &type, buffer.data(), &size) == ERROR_SUCCESS)
             text = CString(reinterpret_cast<const char*>(buffer.data()));
@@ -339,8 +346,8 @@ BOOL CWinApp::WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value)
     if (!m_pszRegistryKey)
         return FALSE;
     HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, profileKeyPath(section).c_str(), 0, nullptr, 0,
-            KEY_WRITE, nullptr, &key, nullptr)
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, profileKeyPath(section).c_str(), 0, nullptr, 0, KEY_WRITE,
+            nullptr, &key, nullptr)
         != ERROR_SUCCESS)
         return FALSE;
     LSTATUS status = ERROR_SUCCESS;
@@ -385,7 +392,8 @@ void CWinApp::AddToRecentFileList(LPCSTR path)
 {
     if (!path || !*path || m_maxRecentFiles == 0)
         return;
-    m_recentFiles.erase(std::remove(m_recentFiles.begin(), m_recentFiles.end(), path), m_recentFiles.end());
+    m_recentFiles.erase(
+        std::remove(m_recentFiles.begin(), m_recentFiles.end(), path), m_recentFiles.end());
     m_recentFiles.insert(m_recentFiles.begin(), path);
     if (m_recentFiles.size() > m_maxRecentFiles)
         m_recentFiles.resize(m_maxRecentFiles);
@@ -484,7 +492,8 @@ HINSTANCE AfxGetResourceHandle()
     return AfxGetInstanceHandle();
 }
 
-void AfxEnableControlContainer() { }
+void AfxEnableControlContainer()
+{ }
 
 void AfxPostQuitMessage(int exitCode)
 {

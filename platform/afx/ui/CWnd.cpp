@@ -14,12 +14,12 @@
 #include "platform/afx/ui/internal/InputTranslation.h"
 #include "platform/afx/ui/internal/Metrics.h"
 #include "platform/afx/ui/internal/NonClientArea.h"
-#include "platform/afx/ui/internal/SystemMenu.h"
-#include "platform/afx/ui/internal/WindowClasses.h"
-#include "platform/afx/ui/internal/WindowPlacement.h"
 #include "platform/afx/ui/internal/PaintScope.h"
+#include "platform/afx/ui/internal/SystemMenu.h"
 #include "platform/afx/ui/internal/WindowAccess.h"
+#include "platform/afx/ui/internal/WindowClasses.h"
 #include "platform/afx/ui/internal/WindowLink.h"
+#include "platform/afx/ui/internal/WindowPlacement.h"
 #include "platform/afx/ui/internal/WindowState.h"
 #include "platform/afx/ui/internal/WindowTable.h"
 #include "platform/kernel/LastError.h"
@@ -101,7 +101,11 @@ thread_local int sizeReportDepth = 0;
 
 class CursorWindowScope {
 public:
-    explicit CursorWindowScope(CWnd* window) : m_saved(cursorWindow) { cursorWindow = window; }
+    explicit CursorWindowScope(CWnd* window)
+        : m_saved(cursorWindow)
+    {
+        cursorWindow = window;
+    }
     ~CursorWindowScope() { cursorWindow = m_saved; }
 
 private:
@@ -166,7 +170,6 @@ CWnd::CWnd()
     , m_state(std::make_unique<WindowState>())
 {
     ensureGuiThread();
-    setAttribute(Qt::WA_DontShowOnScreen, false);
 }
 
 CWnd::~CWnd()
@@ -214,8 +217,8 @@ bool CWnd::isFrameworkControl() const
 
 // ---- creation and destruction ---------------------------------------------------------
 
-BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
-    CWnd* parent, UINT id, CCreateContext* context)
+BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+    UINT id, CCreateContext* context)
 {
     return CreateEx(0, className, windowName, style | WS_CHILD, rect.left, rect.top,
         rect.right - rect.left, rect.bottom - rect.top, parent ? parent->m_hWnd : 0,
@@ -230,8 +233,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), param);
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-    int y, int width, int height, HWND parent, HMENU menuOrId, LPVOID param)
+BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+    int width, int height, HWND parent, HMENU menuOrId, LPVOID param)
 {
     CREATESTRUCT cs {};
     cs.dwExStyle = exStyle;
@@ -322,11 +325,14 @@ BOOL CWnd::createWindow(CREATESTRUCT& cs, CCreateContext*)
     return TRUE;
 }
 
-void CWnd::OnCreatingWindow(const CREATESTRUCT&) { }
+void CWnd::OnCreatingWindow(const CREATESTRUCT&)
+{ }
 
-void CWnd::OnWindowCreated() { }
+void CWnd::OnWindowCreated()
+{ }
 
-void CWnd::OnWindowTextChanged() { }
+void CWnd::OnWindowTextChanged()
+{ }
 
 BOOL CWnd::DestroyWindow()
 {
@@ -438,8 +444,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         if (DispatchMapMessage(message, wParam, lParam, result))
             return TRUE;
         return lParam != 0
-            && reflectToChild(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)->hwndItem, message,
-                wParam, lParam, result);
+            && reflectToChild(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)->hwndItem, message, wParam,
+                lParam, result);
     case WM_MEASUREITEM:
         if (DispatchMapMessage(message, wParam, lParam, result))
             return TRUE;
@@ -469,8 +475,8 @@ BOOL CWnd::reflectToChild(HWND child, UINT message, WPARAM wParam, LPARAM lParam
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     if (message == WM_COMMAND)
-        return DispatchCodedMessage(WM_COMMAND + WM_REFLECT_BASE, HIWORD(wParam), 0, nullptr,
-            lParam, result);
+        return DispatchCodedMessage(
+            WM_COMMAND + WM_REFLECT_BASE, HIWORD(wParam), 0, nullptr, lParam, result);
     if (message == WM_NOTIFY) {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         return DispatchCodedMessage(
@@ -505,8 +511,8 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (reflectToChild(header->hwndFrom, WM_NOTIFY, header->idFrom, lParam, result))
         return TRUE;
-    return DispatchCodedMessage(WM_NOTIFY, header->code, static_cast<UINT>(header->idFrom),
-        header, lParam, result);
+    return DispatchCodedMessage(
+        WM_NOTIFY, header->code, static_cast<UINT>(header->idFrom), header, lParam, result);
 }
 
 LRESULT CWnd::Default()
@@ -842,7 +848,8 @@ void CWnd::GetWindowRect(LPRECT rect) const
     QPoint origin = local.topLeft();
     if (!whole->isWindow() && whole->parentWidget())
         origin = whole->parentWidget()->mapToGlobal(origin);
-    *rect = RECT { origin.x(), origin.y(), origin.x() + local.width(), origin.y() + local.height() };
+    *rect
+        = RECT { origin.x(), origin.y(), origin.x() + local.width(), origin.y() + local.height() };
 }
 
 void CWnd::GetClientRect(LPRECT rect) const
@@ -924,9 +931,9 @@ void CWnd::InvalidateRect(LPCRECT rect, BOOL erase)
 {
     if (!m_hWnd || m_state->foreign)
         return;
-    const QRect area = rect ? QRect(rect->left, rect->top, rect->right - rect->left,
-                                  rect->bottom - rect->top)
-                            : QWidget::rect();
+    const QRect area = rect
+        ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
+        : QWidget::rect();
     m_state->invalidRegion += area;
     if (erase)
         m_state->eraseRegion += area;
@@ -951,6 +958,21 @@ void CWnd::UpdateWindow()
     if (!m_hWnd || m_state->foreign || m_state->invalidRegion.isEmpty() || !isVisible())
         return;
     repaint(m_state->invalidRegion);
+}
+
+BOOL CWnd::RedrawWindow(LPCRECT rect, void* region, UINT flags)
+{
+    return ::RedrawWindow(m_hWnd, rect, region, flags);
+}
+
+CDC* CWnd::GetDC()
+{
+    return CDC::FromHandle(::GetDC(m_hWnd));
+}
+
+int CWnd::ReleaseDC(CDC* dc)
+{
+    return dc ? ::ReleaseDC(m_hWnd, dc->GetSafeHdc()) : 0;
 }
 
 void CWnd::SetRedraw(BOOL redraw)
@@ -1286,7 +1308,8 @@ BOOL CWnd::UpdateData(BOOL saveAndValidate)
     return exchange.succeeded() ? TRUE : FALSE;
 }
 
-void CWnd::DoDataExchange(CDataExchange*) { }
+void CWnd::DoDataExchange(CDataExchange*)
+{ }
 
 // ---- default handlers -------------------------------------------------------------------
 
@@ -1474,8 +1497,9 @@ void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT drawItem)
 {
     LRESULT result = 0;
     const MSG& message = currentMessage();
-    if (!drawItem || !reflectToChild(drawItem->hwndItem, WM_DRAWITEM, message.wParam,
-            message.lParam, &result))
+    if (!drawItem
+        || !reflectToChild(
+            drawItem->hwndItem, WM_DRAWITEM, message.wParam, message.lParam, &result))
         Default();
 }
 
@@ -1484,7 +1508,8 @@ void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT)
     LRESULT result = 0;
     const MSG& message = currentMessage();
     CWnd* item = GetDlgItem(id);
-    if (!item || !reflectToChild(item->m_hWnd, WM_MEASUREITEM, message.wParam, message.lParam, &result))
+    if (!item
+        || !reflectToChild(item->m_hWnd, WM_MEASUREITEM, message.wParam, message.lParam, &result))
         Default();
 }
 
@@ -1526,9 +1551,6 @@ bool CWnd::event(QEvent* event)
         if (isWindow() && m_hWnd)
             noteActivation(this, event->type() == QEvent::WindowActivate);
         break;
-    case QEvent::FocusIn:
-        // A native control's own widget took the focus (its filter forwards it here).
-        break;
     default:
         break;
     }
@@ -1561,10 +1583,12 @@ void CWnd::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_state->nativeControl)
         m_state->nativeControl->setGeometry(rect());
-    if (m_hWnd && !m_state->nonClient && !m_state->invalidRegion.isEmpty())
-        m_state->invalidRegion &= QRegion(rect());
-    if (m_hWnd && !(m_state->nativeControl))
-        m_state->invalidRegion += rect();
+    // A new size repaints the whole window, background first, as the framework's window
+    // classes redraw on every size change.
+    if (m_hWnd && !m_state->nativeControl) {
+        m_state->invalidRegion = QRegion(rect());
+        m_state->eraseRegion = QRegion(rect());
+    }
     reportGeometry();
 }
 

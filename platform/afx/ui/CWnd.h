@@ -86,10 +86,10 @@ public:
     // `menuOrId` its menu.
     virtual BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
         CWnd* parent, UINT id, CCreateContext* context = nullptr);
-    virtual BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
-        int x, int y, int width, int height, HWND parent, HMENU menuOrId, LPVOID param = nullptr);
-    BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
-        const RECT& rect, CWnd* parent, UINT id, LPVOID param = nullptr);
+    virtual BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+        int y, int width, int height, HWND parent, HMENU menuOrId, LPVOID param = nullptr);
+    BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
+        CWnd* parent, UINT id, LPVOID param = nullptr);
     virtual BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual void PostNcDestroy();
@@ -111,7 +111,8 @@ public:
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE);
+    void SendMessageToDescendants(
+        UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE);
 
     // Show state, focus, enabling and order.
     BOOL ShowWindow(int showCommand);
@@ -153,6 +154,10 @@ public:
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
     void ValidateRect(LPCRECT rect);
     void UpdateWindow();
+    BOOL RedrawWindow(LPCRECT rect = nullptr, void* region = nullptr, UINT flags = 0x0105);
+    // A context for drawing on the window outside painting; give it back with ReleaseDC.
+    CDC* GetDC();
+    int ReleaseDC(CDC* dc);
     void SetRedraw(BOOL redraw = TRUE);
     void ScrollWindow(int dx, int dy, LPCRECT scrollRect = nullptr, LPCRECT clipRect = nullptr);
 
@@ -334,5 +339,5 @@ LRESULT frameworkWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 // A class of windows: its style, cursor, background (a system colour index + 1, as
 // programs pass it, or 0 for none) and icon. Returns the class name to pass to Create.
-LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, LONG_PTR background = 0,
-    HICON icon = nullptr);
+LPCSTR AfxRegisterWndClass(
+    UINT classStyle, HCURSOR cursor = nullptr, LONG_PTR background = 0, HICON icon = nullptr);

@@ -129,7 +129,8 @@ HICON makeIcon(const QImage& image)
 {
     HandleStore& s = store();
     std::lock_guard<std::mutex> guard(s.lock);
-    s.madeIcons.push_back(std::make_unique<IconHandle>(IconHandle { QIcon(QPixmap::fromImage(image)) }));
+    s.madeIcons.push_back(
+        std::make_unique<IconHandle>(IconHandle { QIcon(QPixmap::fromImage(image)) }));
     return s.madeIcons.back().get();
 }
 

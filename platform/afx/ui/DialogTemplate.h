@@ -57,53 +57,53 @@ inline DialogItemTemplate control(std::string text, UINT id, std::string classNa
 {
     return { std::move(className), std::move(text), id, x, y, cx, cy, style, exStyle };
 }
-inline DialogItemTemplate pushButton(std::string text, UINT id, int x, int y, int cx, int cy,
-    DWORD style = WS_TABSTOP)
+inline DialogItemTemplate pushButton(
+    std::string text, UINT id, int x, int y, int cx, int cy, DWORD style = WS_TABSTOP)
 {
     return control(std::move(text), id, "BUTTON", BS_PUSHBUTTON | style, x, y, cx, cy);
 }
-inline DialogItemTemplate defPushButton(std::string text, UINT id, int x, int y, int cx, int cy,
-    DWORD style = WS_TABSTOP)
+inline DialogItemTemplate defPushButton(
+    std::string text, UINT id, int x, int y, int cx, int cy, DWORD style = WS_TABSTOP)
 {
     return control(std::move(text), id, "BUTTON", BS_DEFPUSHBUTTON | style, x, y, cx, cy);
 }
-inline DialogItemTemplate autoCheckBox(std::string text, UINT id, int x, int y, int cx, int cy,
-    DWORD style = WS_TABSTOP)
+inline DialogItemTemplate autoCheckBox(
+    std::string text, UINT id, int x, int y, int cx, int cy, DWORD style = WS_TABSTOP)
 {
     return control(std::move(text), id, "BUTTON", BS_AUTOCHECKBOX | style, x, y, cx, cy);
 }
-inline DialogItemTemplate autoRadioButton(std::string text, UINT id, int x, int y, int cx,
-    int cy, DWORD style = 0)
+inline DialogItemTemplate autoRadioButton(
+    std::string text, UINT id, int x, int y, int cx, int cy, DWORD style = 0)
 {
     return control(std::move(text), id, "BUTTON", BS_AUTORADIOBUTTON | style, x, y, cx, cy);
 }
-inline DialogItemTemplate groupBox(std::string text, UINT id, int x, int y, int cx, int cy,
-    DWORD style = 0)
+inline DialogItemTemplate groupBox(
+    std::string text, UINT id, int x, int y, int cx, int cy, DWORD style = 0)
 {
     return control(std::move(text), id, "BUTTON", BS_GROUPBOX | style, x, y, cx, cy);
 }
-inline DialogItemTemplate ltext(std::string text, UINT id, int x, int y, int cx, int cy,
-    DWORD style = 0)
+inline DialogItemTemplate ltext(
+    std::string text, UINT id, int x, int y, int cx, int cy, DWORD style = 0)
 {
     return control(std::move(text), id, "STATIC", SS_LEFT | style, x, y, cx, cy);
 }
-inline DialogItemTemplate rtext(std::string text, UINT id, int x, int y, int cx, int cy,
-    DWORD style = 0)
+inline DialogItemTemplate rtext(
+    std::string text, UINT id, int x, int y, int cx, int cy, DWORD style = 0)
 {
     return control(std::move(text), id, "STATIC", SS_RIGHT | style, x, y, cx, cy);
 }
-inline DialogItemTemplate ctext(std::string text, UINT id, int x, int y, int cx, int cy,
-    DWORD style = 0)
+inline DialogItemTemplate ctext(
+    std::string text, UINT id, int x, int y, int cx, int cy, DWORD style = 0)
 {
     return control(std::move(text), id, "STATIC", SS_CENTER | style, x, y, cx, cy);
 }
-inline DialogItemTemplate editText(UINT id, int x, int y, int cx, int cy,
-    DWORD style = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP)
+inline DialogItemTemplate editText(
+    UINT id, int x, int y, int cx, int cy, DWORD style = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP)
 {
     return control("", id, "EDIT", style, x, y, cx, cy);
 }
-inline DialogItemTemplate comboBox(UINT id, int x, int y, int cx, int cy,
-    DWORD style = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)
+inline DialogItemTemplate comboBox(
+    UINT id, int x, int y, int cx, int cy, DWORD style = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)
 {
     return control("", id, "COMBOBOX", style, x, y, cx, cy);
 }

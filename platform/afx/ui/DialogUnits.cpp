@@ -15,8 +15,8 @@ int MulDiv(int a, int b, int c)
         divisor = -divisor;
     }
     // Halves round away from zero.
-    const std::int64_t rounded = product >= 0 ? (product + divisor / 2) / divisor
-                                              : -((-product + divisor / 2) / divisor);
+    const std::int64_t rounded
+        = product >= 0 ? (product + divisor / 2) / divisor : -((-product + divisor / 2) / divisor);
     return static_cast<int>(rounded);
 }
 
@@ -51,7 +51,8 @@ CRect dialogRectToPixels(int x, int y, int cx, int cy, const DialogBaseUnits& ba
 {
     const int left = dialogUnitsToPixelsX(x, base);
     const int top = dialogUnitsToPixelsY(y, base);
-    return CRect(left, top, left + dialogUnitsToPixelsX(cx, base), top + dialogUnitsToPixelsY(cy, base));
+    return CRect(
+        left, top, left + dialogUnitsToPixelsX(cx, base), top + dialogUnitsToPixelsY(cy, base));
 }
 
 } // namespace lumora::afx

@@ -57,7 +57,7 @@ struct MessageCall {
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    UINT id = 0;           // commands and notifications: the command or control id
+    UINT id = 0; // commands and notifications: the command or control id
     void* extra = nullptr; // the CCmdUI of an update; the NMHDR of a notification
     LRESULT* result = nullptr;
 };
@@ -67,7 +67,7 @@ using MessageCracker = LRESULT (*)(CCmdTarget* target, const MessageCall& call);
 
 struct MessageMapEntry {
     UINT message; // WM_COMMAND for commands and control notifications
-    UINT code;    // notification code; (UINT)CN_UPDATE_COMMAND_UI for update handlers
+    UINT code; // notification code; (UINT)CN_UPDATE_COMMAND_UI for update handlers
     UINT firstId;
     UINT lastId;
     MessageCracker cracker;
@@ -88,15 +88,13 @@ CWnd* windowFromHandle(HWND hwnd);
 CMenu* menuFromHandle(HMENU menu);
 CDC* dcFromHandle(HDC hdc);
 
-template<typename Pointer>
-struct MemberOf;
-template<typename Class, typename Result, typename... Args>
+template <typename Pointer> struct MemberOf;
+template <typename Class, typename Result, typename... Args>
 struct MemberOf<Result (Class::*)(Args...)> {
     using Type = Class;
 };
 
-template<auto Handler>
-auto* handlerObject(CCmdTarget* target)
+template <auto Handler> auto* handlerObject(CCmdTarget* target)
 {
     return static_cast<typename MemberOf<decltype(Handler)>::Type*>(target);
 }
@@ -104,204 +102,171 @@ auto* handlerObject(CCmdTarget* target)
 // One cracker per handler shape.
 namespace crack {
 
-template<auto H>
-LRESULT noArgs(CCmdTarget* t, const MessageCall&)
+template <auto H> LRESULT noArgs(CCmdTarget* t, const MessageCall&)
 {
     (handlerObject<H>(t)->*H)();
     return 0;
 }
-template<auto H>
-LRESULT boolNoArgs(CCmdTarget* t, const MessageCall&)
+template <auto H> LRESULT boolNoArgs(CCmdTarget* t, const MessageCall&)
 {
     return (handlerObject<H>(t)->*H)();
 }
-template<auto H>
-LRESULT create(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT create(CCmdTarget* t, const MessageCall& c)
 {
     return (handlerObject<H>(t)->*H)(reinterpret_cast<LPCREATESTRUCT>(c.lParam));
 }
-template<auto H>
-LRESULT size(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT size(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(static_cast<UINT>(c.wParam), LOWORD(c.lParam), HIWORD(c.lParam));
     return 0;
 }
-template<auto H>
-LRESULT move(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT move(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(GET_X_LPARAM(c.lParam), GET_Y_LPARAM(c.lParam));
     return 0;
 }
-template<auto H>
-LRESULT timer(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT timer(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(static_cast<UINT_PTR>(c.wParam));
     return 0;
 }
-template<auto H>
-LRESULT key(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT key(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(static_cast<UINT>(c.wParam), LOWORD(c.lParam), HIWORD(c.lParam));
     return 0;
 }
-template<auto H>
-LRESULT mouse(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT mouse(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(static_cast<UINT>(c.wParam), CPoint(c.lParam));
     return 0;
 }
-template<auto H>
-LRESULT wheel(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT wheel(CCmdTarget* t, const MessageCall& c)
 {
     return (handlerObject<H>(t)->*H)(
         GET_KEYSTATE_WPARAM(c.wParam), GET_WHEEL_DELTA_WPARAM(c.wParam), CPoint(c.lParam));
 }
-template<auto H>
-LRESULT focus(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT focus(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(windowFromHandle(static_cast<HWND>(c.wParam)));
     return 0;
 }
-template<auto H>
-LRESULT minMax(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT minMax(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(reinterpret_cast<MINMAXINFO*>(c.lParam));
     return 0;
 }
-template<auto H>
-LRESULT sizing(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT sizing(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(static_cast<UINT>(c.wParam), reinterpret_cast<RECT*>(c.lParam));
     return TRUE;
 }
-template<auto H>
-LRESULT sysCommand(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT sysCommand(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(static_cast<UINT>(c.wParam), c.lParam);
     return 0;
 }
-template<auto H>
-LRESULT initMenuPopup(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT initMenuPopup(CCmdTarget* t, const MessageCall& c)
 {
-    (handlerObject<H>(t)->*H)(menuFromHandle(reinterpret_cast<HMENU>(c.wParam)),
-        LOWORD(c.lParam), HIWORD(c.lParam) != 0);
+    (handlerObject<H>(t)->*H)(
+        menuFromHandle(reinterpret_cast<HMENU>(c.wParam)), LOWORD(c.lParam), HIWORD(c.lParam) != 0);
     return 0;
 }
-template<auto H>
-LRESULT activate(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT activate(CCmdTarget* t, const MessageCall& c)
 {
-    (handlerObject<H>(t)->*H)(LOWORD(c.wParam), windowFromHandle(static_cast<HWND>(c.lParam)),
-        HIWORD(c.wParam) != 0);
+    (handlerObject<H>(t)->*H)(
+        LOWORD(c.wParam), windowFromHandle(static_cast<HWND>(c.lParam)), HIWORD(c.wParam) != 0);
     return 0;
 }
-template<auto H>
-LRESULT setCursor(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT setCursor(CCmdTarget* t, const MessageCall& c)
 {
-    return (handlerObject<H>(t)->*H)(windowFromHandle(static_cast<HWND>(c.wParam)),
-        LOWORD(c.lParam), HIWORD(c.lParam));
+    return (handlerObject<H>(t)->*H)(
+        windowFromHandle(static_cast<HWND>(c.wParam)), LOWORD(c.lParam), HIWORD(c.lParam));
 }
-template<auto H>
-LRESULT scroll(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT scroll(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(LOWORD(c.wParam), HIWORD(c.wParam),
         reinterpret_cast<CScrollBar*>(windowFromHandle(static_cast<HWND>(c.lParam))));
     return 0;
 }
-template<auto H>
-LRESULT contextMenu(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT contextMenu(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(windowFromHandle(static_cast<HWND>(c.wParam)), CPoint(c.lParam));
     return 0;
 }
-template<auto H>
-LRESULT showWindow(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT showWindow(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(static_cast<BOOL>(c.wParam), static_cast<UINT>(c.lParam));
     return 0;
 }
-template<auto H>
-LRESULT eraseBackground(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT eraseBackground(CCmdTarget* t, const MessageCall& c)
 {
     return (handlerObject<H>(t)->*H)(dcFromHandle(static_cast<HDC>(c.wParam)));
 }
-template<auto H>
-LRESULT drawItem(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT drawItem(CCmdTarget* t, const MessageCall& c)
 {
-    (handlerObject<H>(t)->*H)(static_cast<int>(c.wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(c.lParam));
+    (handlerObject<H>(t)->*H)(
+        static_cast<int>(c.wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(c.lParam));
     return TRUE;
 }
-template<auto H>
-LRESULT measureItem(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT measureItem(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(
         static_cast<int>(c.wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(c.lParam));
     return TRUE;
 }
-template<auto H>
-LRESULT keyToItem(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT keyToItem(CCmdTarget* t, const MessageCall& c)
 {
     return (handlerObject<H>(t)->*H)(LOWORD(c.wParam),
         reinterpret_cast<CListBox*>(windowFromHandle(static_cast<HWND>(c.lParam))),
         HIWORD(c.wParam));
 }
-template<auto H>
-LRESULT enable(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT enable(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(static_cast<BOOL>(c.wParam));
     return 0;
 }
-template<auto H>
-LRESULT hitTest(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT hitTest(CCmdTarget* t, const MessageCall& c)
 {
     return (handlerObject<H>(t)->*H)(CPoint(c.lParam));
 }
-template<auto H>
-LRESULT mouseActivate(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT mouseActivate(CCmdTarget* t, const MessageCall& c)
 {
-    return (handlerObject<H>(t)->*H)(windowFromHandle(static_cast<HWND>(c.wParam)),
-        LOWORD(c.lParam), HIWORD(c.lParam));
+    return (handlerObject<H>(t)->*H)(
+        windowFromHandle(static_cast<HWND>(c.wParam)), LOWORD(c.lParam), HIWORD(c.lParam));
 }
-template<auto H>
-LRESULT ncActivate(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT ncActivate(CCmdTarget* t, const MessageCall& c)
 {
     return (handlerObject<H>(t)->*H)(static_cast<BOOL>(c.wParam));
 }
-template<auto H>
-LRESULT userMessage(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT userMessage(CCmdTarget* t, const MessageCall& c)
 {
     return (handlerObject<H>(t)->*H)(c.wParam, c.lParam);
 }
-template<auto H>
-LRESULT command(CCmdTarget* t, const MessageCall&)
+template <auto H> LRESULT command(CCmdTarget* t, const MessageCall&)
 {
     (handlerObject<H>(t)->*H)();
     return TRUE;
 }
-template<auto H>
-LRESULT commandRange(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT commandRange(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(c.id);
     return TRUE;
 }
-template<auto H>
-LRESULT commandEx(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT commandEx(CCmdTarget* t, const MessageCall& c)
 {
     return (handlerObject<H>(t)->*H)(c.id);
 }
-template<auto H>
-LRESULT update(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT update(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(static_cast<CCmdUI*>(c.extra));
     return TRUE;
 }
-template<auto H>
-LRESULT updateRange(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT updateRange(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(static_cast<CCmdUI*>(c.extra));
     return TRUE;
 }
-template<auto H>
-LRESULT notify(CCmdTarget* t, const MessageCall& c)
+template <auto H> LRESULT notify(CCmdTarget* t, const MessageCall& c)
 {
     (handlerObject<H>(t)->*H)(static_cast<NMHDR*>(c.extra), c.result);
     return TRUE;
@@ -310,31 +275,30 @@ LRESULT notify(CCmdTarget* t, const MessageCall& c)
 } // namespace crack
 } // namespace lumora::afx
 
-#define DECLARE_MESSAGE_MAP()                                                                      \
-protected:                                                                                         \
-    static const lumora::afx::MessageMap* GetThisMessageMap();                                     \
-    const lumora::afx::MessageMap* GetMessageMap() const override;                                 \
-                                                                                                   \
-protected:
+// clang-format off
+#define DECLARE_MESSAGE_MAP()                                                     \
+protected:                                                                        \
+    static const lumora::afx::MessageMap* GetThisMessageMap();                    \
+    const lumora::afx::MessageMap* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
-    const lumora::afx::MessageMap* theClass::GetMessageMap() const                                 \
-    {                                                                                              \
-        return GetThisMessageMap();                                                                \
-    }                                                                                              \
-    const lumora::afx::MessageMap* theClass::GetThisMessageMap()                                   \
-    {                                                                                              \
-        using ThisClass [[maybe_unused]] = theClass;                                               \
-        using TheBaseClass = baseClass;                                                            \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                    \
+    const lumora::afx::MessageMap* theClass::GetMessageMap() const                \
+    {                                                                             \
+        return GetThisMessageMap();                                               \
+    }                                                                             \
+    const lumora::afx::MessageMap* theClass::GetThisMessageMap()                  \
+    {                                                                             \
+        using ThisClass [[maybe_unused]] = theClass;                              \
+        using TheBaseClass = baseClass;                                           \
         static const lumora::afx::MessageMapEntry entries[] = {
 
-#define END_MESSAGE_MAP()                                                                          \
-    { 0, 0, 0, 0, nullptr }                                                                        \
-    }                                                                                              \
-    ;                                                                                              \
-    static const lumora::afx::MessageMap map = { &TheBaseClass::GetThisMessageMap, entries };     \
-    return &map;                                                                                   \
+#define END_MESSAGE_MAP()                                                         \
+            { 0, 0, 0, 0, nullptr }                                               \
+        };                                                                        \
+        static const lumora::afx::MessageMap map { &TheBaseClass::GetThisMessageMap, entries }; \
+        return &map;                                                              \
     }
+// clang-format on
 
 #define AFX_WM_ENTRY(msg, shape, handler)                                                          \
     { msg, 0, 0, 0, &lumora::afx::crack::shape<&ThisClass::handler> },
@@ -390,8 +354,8 @@ protected:
     { WM_COMMAND, static_cast<UINT>(CN_COMMAND), static_cast<UINT>(id), static_cast<UINT>(id),     \
         &lumora::afx::crack::command<&ThisClass::handler> },
 #define ON_COMMAND_RANGE(first, last, handler)                                                     \
-    { WM_COMMAND, static_cast<UINT>(CN_COMMAND), static_cast<UINT>(first), static_cast<UINT>(last),\
-        &lumora::afx::crack::commandRange<&ThisClass::handler> },
+    { WM_COMMAND, static_cast<UINT>(CN_COMMAND), static_cast<UINT>(first),                         \
+        static_cast<UINT>(last), &lumora::afx::crack::commandRange<&ThisClass::handler> },
 #define ON_COMMAND_EX(id, handler)                                                                 \
     { WM_COMMAND, static_cast<UINT>(CN_COMMAND), static_cast<UINT>(id), static_cast<UINT>(id),     \
         &lumora::afx::crack::commandEx<&ThisClass::handler>, true },

@@ -60,8 +60,8 @@ public:
 
 void pumpQueue()
 {
-    const lumora::user::PumpResult pass
-        = lumora::user::pumpPending([](MSG& message) { return preTranslateMessage(message) != FALSE; });
+    const lumora::user::PumpResult pass = lumora::user::pumpPending(
+        [](MSG& message) { return preTranslateMessage(message) != FALSE; });
     if (!pass.quit)
         return;
     // WM_QUIT ends every loop that runs; with none running yet, the next one ends at once.
@@ -98,8 +98,7 @@ void runIdle()
         return;
     wiring->inIdle = true;
     if (CWinApp* app = AfxGetApp()) {
-        for (LONG count = 0; count < 8 && app->OnIdle(count); ++count) {
-        }
+        for (LONG count = 0; count < 8 && app->OnIdle(count); ++count) { }
     } else {
         runIdleUpdates();
     }
@@ -170,7 +169,8 @@ void ensureGuiThread()
     lumora::user::setThreadLoopHooks({ processForeignEvents, waitForQueue });
     qApp->installEventFilter(new KeyRouter(qApp));
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, [] { runIdle(); });
+        QObject::connect(
+            dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, [] { runIdle(); });
     noteScreen(QGuiApplication::primaryScreen());
     if (QScreen* screen = QGuiApplication::primaryScreen())
         QObject::connect(screen, &QScreen::geometryChanged, qApp, [screen] { noteScreen(screen); });
@@ -221,8 +221,11 @@ bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds
             return true;
         if (clock.elapsed() >= timeout.count())
             return false;
-        // Waits for the next event, never longer than a little, so the deadline holds.
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        // Waits in the event loop for what comes next (idle work runs as it blocks),
+        // never longer than a little, so the deadline holds.
+        QEventLoop wait;
+        QTimer::singleShot(10, &wait, &QEventLoop::quit);
+        wait.exec();
     }
 }
 

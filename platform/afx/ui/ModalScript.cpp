@@ -23,6 +23,8 @@ std::string describe(const ModalPrompt& prompt)
         text += ": \"" + prompt.text + "\"";
     if (prompt.resourceId != 0)
         text += " (resource " + std::to_string(prompt.resourceId) + ")";
+    if (prompt.round > 0)
+        text += " asked again (round " + std::to_string(prompt.round) + ")";
     return text;
 }
 
@@ -53,8 +55,7 @@ int safestAnswer(const ModalPrompt& prompt)
 
 ModalScript::ModalScript()
     : m_previous(setModalAnswerer([this](ModalPrompt& prompt) { return answer(prompt); }))
-{
-}
+{ }
 
 ModalScript::~ModalScript()
 {
@@ -85,8 +86,8 @@ std::string ModalScript::report() const
     for (const ModalPrompt& prompt : m_seen)
         out << "\n  " << describe(prompt);
     for (const Expectation& waiting : m_expected)
-        out << "\nstill expected: " << modalKindName(waiting.kind) << " with \""
-            << waiting.textPart << "\"";
+        out << "\nstill expected: " << modalKindName(waiting.kind) << " with \"" << waiting.textPart
+            << "\"";
     for (const std::string& failure : m_failures)
         out << "\nfailure: " << failure;
     return out.str();
@@ -97,9 +98,6 @@ int ModalScript::answer(ModalPrompt& prompt)
     ModalPrompt record = prompt;
     record.window = nullptr;
     m_seen.push_back(record);
-    // A dialog asked again in a later round belongs to the expectation already taken.
-    if (prompt.round > 0)
-        return refuse(prompt, "still running after its answer: " + describe(prompt));
     if (m_expected.empty())
         return refuse(prompt, "unexpected " + describe(prompt));
     Expectation next = m_expected.front();

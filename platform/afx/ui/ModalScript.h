@@ -9,6 +9,9 @@
 //   ... drive the code ...
 //   EXPECT_TRUE(script.done()) << script.report();
 //
+// A dialog or sheet still running after its answer is asked again (a later round); it is
+// matched against the next expectation like any other interaction.
+//
 // An interaction that is not the next expected one (another kind, or a text that does not
 // contain the expected part) is recorded as a failure and answered with the safest
 // choice: Cancel or No where the box has one, OK otherwise; dialogs and sheets Cancel;

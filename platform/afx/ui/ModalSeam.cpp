@@ -64,8 +64,7 @@ int runModal(ModalPrompt& prompt, const std::function<int(ModalPrompt&)>& showRe
 
 ScopedModalAnswerer::ScopedModalAnswerer(ModalAnswerer answerer)
     : m_previous(setModalAnswerer(std::move(answerer)))
-{
-}
+{ }
 
 ScopedModalAnswerer::~ScopedModalAnswerer()
 {

@@ -19,8 +19,7 @@ namespace {
 
 // Entries are held by pointer so that a lookup's answer stays put while other ids are
 // registered.
-template<typename T>
-using Shelf = std::map<UINT, std::shared_ptr<const T>>;
+template <typename T> using Shelf = std::map<UINT, std::shared_ptr<const T>>;
 
 struct Registry {
     std::mutex lock;
@@ -44,8 +43,7 @@ Registry& registry()
     return instance;
 }
 
-template<typename T>
-void put(Shelf<T>& shelf, UINT id, T value)
+template <typename T> void put(Shelf<T>& shelf, UINT id, T value)
 {
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
@@ -55,8 +53,7 @@ void put(Shelf<T>& shelf, UINT id, T value)
     slot = std::make_shared<const T>(std::move(value));
 }
 
-template<typename T>
-const T* get(const Shelf<T>& shelf, UINT id)
+template <typename T> const T* get(const Shelf<T>& shelf, UINT id)
 {
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
@@ -115,8 +112,9 @@ QImage ImageResource::load() const
         image.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
     } else if (!path.empty()) {
         const QString name = QString::fromStdString(path);
-        image.load(QFileInfo(name).isAbsolute() ? name
-                                                : QDir(QString::fromStdString(resourceFolder())).filePath(name));
+        image.load(QFileInfo(name).isAbsolute()
+                ? name
+                : QDir(QString::fromStdString(resourceFolder())).filePath(name));
     }
     return image;
 }

@@ -51,7 +51,8 @@ lumora::Result<std::vector<std::string>> captureAllWindows(const std::string& fo
         return lumora::Error { ERROR_PATH_NOT_FOUND, "cannot make " + folder };
     std::vector<std::string> written;
     for (CWnd* window : allWindows()) {
-        if (!window->m_hWnd || (window->GetStyle() & WS_CHILD) || !window->windowWidget()->isVisible())
+        if (!window->m_hWnd || (window->GetStyle() & WS_CHILD)
+            || !window->windowWidget()->isVisible())
             continue;
         const std::string path = folder + "/" + std::to_string(window->m_hWnd) + "-"
             + fileSafe(window->windowWidget()->windowTitle()) + ".png";

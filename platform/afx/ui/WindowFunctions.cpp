@@ -207,6 +207,24 @@ BOOL UpdateWindow(HWND hwnd)
     return TRUE;
 }
 
+BOOL RedrawWindow(HWND hwnd, LPCRECT rect, void*, UINT flags)
+{
+    CWnd* window = requireWindow(hwnd);
+    if (!window)
+        return FALSE;
+    if (flags & RDW_INVALIDATE)
+        window->InvalidateRect(rect, (flags & RDW_ERASE) ? TRUE : FALSE);
+    if (flags & RDW_VALIDATE)
+        window->ValidateRect(rect);
+    if (flags & RDW_ALLCHILDREN)
+        for (QObject* child : window->children())
+            if (auto* inner = dynamic_cast<CWnd*>(child); inner && inner->m_hWnd)
+                ::RedrawWindow(inner->m_hWnd, nullptr, nullptr, flags);
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
+        window->UpdateWindow();
+    return TRUE;
+}
+
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
 {
     CWnd* window = requireWindow(hwnd);
@@ -317,7 +335,8 @@ BOOL SetScrollRange(HWND hwnd, int bar, int minimum, int maximum, BOOL)
         return FALSE;
     state->minimum = minimum;
     state->maximum = maximum;
-    state->position = std::clamp(state->position, minimum, std::max(minimum, highestPosition(*state)));
+    state->position
+        = std::clamp(state->position, minimum, std::max(minimum, highestPosition(*state)));
     syncBar(window, bar);
     return TRUE;
 }
@@ -345,8 +364,8 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL)
         state->maximum = info->nMax;
     }
     if (info->fMask & SIF_PAGE)
-        state->page = std::min<UINT>(info->nPage,
-            static_cast<UINT>(std::max(0, state->maximum - state->minimum + 1)));
+        state->page = std::min<UINT>(
+            info->nPage, static_cast<UINT>(std::max(0, state->maximum - state->minimum + 1)));
     if (info->fMask & SIF_POS)
         state->position = info->nPos;
     state->disableNoScroll = (info->fMask & SIF_DISABLENOSCROLL) != 0;
@@ -504,15 +523,16 @@ BOOL SetWindowText(HWND hwnd, LPCSTR text)
 {
     if (!requireWindow(hwnd))
         return FALSE;
-    return static_cast<BOOL>(::SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")));
+    return static_cast<BOOL>(
+        ::SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")));
 }
 
 int GetWindowText(HWND hwnd, LPSTR buffer, int bufferSize)
 {
     if (!requireWindow(hwnd) || !buffer || bufferSize <= 0)
         return 0;
-    return static_cast<int>(::SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(bufferSize),
-        reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(::SendMessage(
+        hwnd, WM_GETTEXT, static_cast<WPARAM>(bufferSize), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLength(HWND hwnd)

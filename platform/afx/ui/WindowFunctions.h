@@ -33,6 +33,15 @@ BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, LPCRECT rect);
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
+constexpr UINT RDW_INVALIDATE = 0x0001;
+constexpr UINT RDW_ERASE = 0x0004;
+constexpr UINT RDW_VALIDATE = 0x0008;
+constexpr UINT RDW_ALLCHILDREN = 0x0080;
+constexpr UINT RDW_UPDATENOW = 0x0100;
+constexpr UINT RDW_ERASENOW = 0x0200;
+// Invalidates (RDW_INVALIDATE, with RDW_ERASE) or validates a rectangle (null: all) and,
+// with RDW_UPDATENOW or RDW_ERASENOW, paints it at once.
+BOOL RedrawWindow(HWND hwnd, LPCRECT rect, void* region, UINT flags);
 // Inside WM_PAINT only: the device context of the region to paint.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);

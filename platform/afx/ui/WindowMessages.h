@@ -58,10 +58,10 @@ constexpr UINT WM_PRINT = 0x0317;
 constexpr UINT WM_PRINTCLIENT = 0x0318;
 
 // Framework-private.
-constexpr UINT WM_SIZEPARENT = 0x0361;       // control bars take their place in a frame
+constexpr UINT WM_SIZEPARENT = 0x0361; // control bars take their place in a frame
 constexpr UINT WM_SETMESSAGESTRING = 0x0362; // a frame's message pane: wParam a string id
-constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;  // bars and panes refresh their command states
-constexpr UINT WM_INITIALUPDATE = 0x0364;    // a view's first update after its frame is made
+constexpr UINT WM_IDLEUPDATECMDUI = 0x0363; // bars and panes refresh their command states
+constexpr UINT WM_INITIALUPDATE = 0x0364; // a view's first update after its frame is made
 constexpr UINT WM_COMMANDHELP = 0x0365;
 constexpr UINT WM_KICKIDLE = 0x036A;
 constexpr UINT WM_POPMESSAGESTRING = 0x0375;

@@ -56,7 +56,8 @@ bool buildDialogControls(CWnd* dialog, const DialogResource& resource, const Dia
         if (waitingLabel)
             waitingLabel->setBuddy(control);
         waitingLabel = nullptr;
-        if (auto* label = dynamic_cast<CStatic*>(control); label && item.text.find('&') != std::string::npos)
+        if (auto* label = dynamic_cast<CStatic*>(control);
+            label && item.text.find('&') != std::string::npos)
             waitingLabel = label;
     }
     return true;

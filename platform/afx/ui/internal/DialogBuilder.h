@@ -14,6 +14,7 @@ namespace lumora::afx {
 // The control object of a template class name (a plain window for unknown names).
 CWnd* makeControlObject(const std::string& className);
 
-bool buildDialogControls(CWnd* dialog, const DialogResource& resource, const DialogBaseUnits& units);
+bool buildDialogControls(
+    CWnd* dialog, const DialogResource& resource, const DialogBaseUnits& units);
 
 } // namespace lumora::afx

@@ -73,7 +73,8 @@ thread_local std::bitset<256> keysDown;
 
 UINT lookup(const KeyMapping* begin, const KeyMapping* end, int key)
 {
-    auto found = std::find_if(begin, end, [key](const KeyMapping& row) { return row.qtKey == key; });
+    auto found
+        = std::find_if(begin, end, [key](const KeyMapping& row) { return row.qtKey == key; });
     return found == end ? 0 : found->virtualKey;
 }
 

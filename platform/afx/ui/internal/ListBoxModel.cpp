@@ -11,8 +11,7 @@ namespace lumora::afx {
 ListBoxModel::ListBoxModel(Selection mode, bool sorted)
     : m_mode(mode)
     , m_sorted(sorted)
-{
-}
+{ }
 
 const ListBoxModel::Item* ListBoxModel::item(int index) const
 {
@@ -24,9 +23,8 @@ int ListBoxModel::add(std::string text, UINT_PTR data)
     if (!m_sorted)
         return insert(-1, std::move(text), data);
     // The list's sort order ignores letter case, as the system's does.
-    auto place = std::find_if(m_items.begin(), m_items.end(), [&text](const Item& item) {
-        return strcasecmp(item.text.c_str(), text.c_str()) > 0;
-    });
+    auto place = std::find_if(m_items.begin(), m_items.end(),
+        [&text](const Item& item) { return strcasecmp(item.text.c_str(), text.c_str()) > 0; });
     return insert(static_cast<int>(place - m_items.begin()), std::move(text), data);
 }
 
@@ -208,13 +206,15 @@ bool ListBoxModel::click(int index, bool shift, bool control)
         selectOnly(index);
         m_anchor = index;
     } else if (m_mode == Selection::Multiple) {
-        m_items[static_cast<size_t>(index)].selected = !m_items[static_cast<size_t>(index)].selected;
+        m_items[static_cast<size_t>(index)].selected
+            = !m_items[static_cast<size_t>(index)].selected;
         m_anchor = index;
     } else if (shift) {
         // Shift extends from the anchor; with Ctrl too the earlier selection stays.
         selectBetween(m_anchor, index, !control);
     } else if (control) {
-        m_items[static_cast<size_t>(index)].selected = !m_items[static_cast<size_t>(index)].selected;
+        m_items[static_cast<size_t>(index)].selected
+            = !m_items[static_cast<size_t>(index)].selected;
         m_anchor = index;
     } else {
         selectOnly(index);
@@ -223,7 +223,8 @@ bool ListBoxModel::click(int index, bool shift, bool control)
     m_caret = index;
     bool changed = m_caret != caretBefore;
     for (int each = 0; each < count() && !changed; ++each)
-        changed = before[static_cast<size_t>(each)].selected != m_items[static_cast<size_t>(each)].selected;
+        changed = before[static_cast<size_t>(each)].selected
+            != m_items[static_cast<size_t>(each)].selected;
     return changed;
 }
 
@@ -259,7 +260,8 @@ bool ListBoxModel::moveCaret(int target, bool shift, bool control)
     }
     bool changed = m_caret != caretBefore;
     for (int each = 0; each < count() && !changed; ++each)
-        changed = before[static_cast<size_t>(each)].selected != m_items[static_cast<size_t>(each)].selected;
+        changed = before[static_cast<size_t>(each)].selected
+            != m_items[static_cast<size_t>(each)].selected;
     return changed;
 }
 

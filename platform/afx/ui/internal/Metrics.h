@@ -16,7 +16,4 @@ constexpr int kThinBorder = 1;
 // The thickness of a scroll bar in the application's style.
 int scrollBarExtent();
 
-// The answer to GetSystemMetrics for the indexes the framework knows (0 otherwise).
-int frameworkMetric(int index);
-
 } // namespace lumora::afx

@@ -2,7 +2,6 @@
 
 #include "platform/afx/ui/MessagePump.h"
 
-
 namespace lumora::afx {
 
 void waitUntilEnded(const std::function<bool()>& ended, const std::function<void()>& onQuit,
@@ -21,8 +20,8 @@ void waitUntilEnded(const std::function<bool()>& ended, const std::function<void
     loop = nullptr;
 }
 
-void runModalWindow(ModalPrompt& prompt, const ModalRunHooks& hooks,
-    const std::function<void()>& waitForEnd)
+void runModalWindow(
+    ModalPrompt& prompt, const ModalRunHooks& hooks, const std::function<void()>& waitForEnd)
 {
     if (!hasModalAnswerer()) {
         runModal(prompt, [&waitForEnd](ModalPrompt&) {

@@ -25,7 +25,7 @@ struct ModalRunHooks {
 void waitUntilEnded(const std::function<bool()>& ended, const std::function<void()>& onQuit,
     QPointer<QEventLoop>& loop);
 
-void runModalWindow(ModalPrompt& prompt, const ModalRunHooks& hooks,
-    const std::function<void()>& waitForEnd);
+void runModalWindow(
+    ModalPrompt& prompt, const ModalRunHooks& hooks, const std::function<void()>& waitForEnd);
 
 } // namespace lumora::afx

@@ -176,7 +176,8 @@ void NonClientArea::syncScrollBar(int bar)
     const int page = static_cast<int>(bars.page);
     {
         const QSignalBlocker quiet(widget);
-        widget->setRange(bars.minimum, std::max(bars.minimum, bars.maximum - std::max(page - 1, 0)));
+        widget->setRange(
+            bars.minimum, std::max(bars.minimum, bars.maximum - std::max(page - 1, 0)));
         widget->setPageStep(std::max(page, 1));
         widget->setSingleStep(1);
         widget->setValue(bars.position);
@@ -224,8 +225,8 @@ void NonClientArea::relayout()
     const QMargins margins = clientMargins();
     const QRect inside = rect().marginsRemoved(margins);
     if (m_menuBar)
-        m_menuBar->setGeometry(m_border, m_border, width() - 2 * m_border,
-            m_menuBar->sizeHint().height());
+        m_menuBar->setGeometry(
+            m_border, m_border, width() - 2 * m_border, m_menuBar->sizeHint().height());
     const int extent = scrollBarExtent();
     if (scrollBarShown(SB_VERT))
         m_vertical->setGeometry(inside.right() + 1, inside.top(), extent, inside.height());
@@ -321,8 +322,8 @@ void NonClientArea::mouseMoveEvent(QMouseEvent* event)
 
 void NonClientArea::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The last step's rectangle stands, as the window's own rule left it.
     if (m_sizingEdge && event->button() == Qt::LeftButton) {
-        continueSizing(event->globalPosition().toPoint());
         finishSizing();
         return;
     }
@@ -354,8 +355,10 @@ void NonClientArea::continueSizing(QPoint globalPosition)
         proposed.setBottom(proposed.bottom() + delta.y());
     // The window's limits first, keeping the edge opposite the dragged one in place...
     const MINMAXINFO limits = trackingLimits(m_client);
-    const int width = std::clamp<int>(proposed.width(), limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x);
-    const int height = std::clamp<int>(proposed.height(), limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y);
+    const int width
+        = std::clamp<int>(proposed.width(), limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x);
+    const int height
+        = std::clamp<int>(proposed.height(), limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y);
     if (movesLeft(m_sizingEdge))
         proposed.setLeft(proposed.right() + 1 - width);
     else

@@ -18,9 +18,9 @@
 
 #include <QMargins>
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QPointer>
 #include <QRect>
+#include <QScrollBar>
 #include <QWidget>
 
 class CWnd;

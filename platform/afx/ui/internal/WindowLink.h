@@ -13,7 +13,9 @@ namespace lumora::afx {
 
 class WindowLink final : public lumora::user::WindowHandler {
 public:
-    explicit WindowLink(CWnd* target) : m_target(target) { }
+    explicit WindowLink(CWnd* target)
+        : m_target(target)
+    { }
 
     CWnd* target() const { return m_target; }
     void setTarget(CWnd* target) { m_target = target; }

@@ -68,7 +68,8 @@ void prepareNonClientArea(CWnd* window, const CREATESTRUCT& cs)
     NonClientArea* area = NonClientArea::ensure(window);
     area->setBorder(border, sizingEdges);
     // A window made with scroll-bar styles starts with bars of range 0 .. 100.
-    for (auto [bit, bar] : { std::pair { WS_HSCROLL, SB_HORZ }, std::pair { WS_VSCROLL, SB_VERT } }) {
+    for (auto [bit, bar] :
+        { std::pair { WS_HSCROLL, SB_HORZ }, std::pair { WS_VSCROLL, SB_VERT } }) {
         if (!scrollBars || !(style & bit))
             continue;
         ScrollBarState& bars = bar == SB_HORZ ? state.horizontal : state.vertical;
@@ -119,7 +120,8 @@ MINMAXINFO trackingLimits(CWnd* window)
     limits.ptMaxSize = POINT { screenWidth, screenHeight };
     limits.ptMaxPosition = POINT { 0, 0 };
     limits.ptMinTrackSize = POINT { 1, 1 };
-    limits.ptMaxTrackSize = POINT { screenWidth + 2 * kSizingFrame, screenHeight + 2 * kSizingFrame };
+    limits.ptMaxTrackSize
+        = POINT { screenWidth + 2 * kSizingFrame, screenHeight + 2 * kSizingFrame };
     if (window->m_hWnd)
         window->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     return limits;
@@ -131,8 +133,8 @@ void applyTrackingLimits(CWnd* window)
         return;
     const MINMAXINFO limits = trackingLimits(window);
     QWidget* whole = window->windowWidget();
-    whole->setMinimumSize(std::max<LONG>(0, limits.ptMinTrackSize.x),
-        std::max<LONG>(0, limits.ptMinTrackSize.y));
+    whole->setMinimumSize(
+        std::max<LONG>(0, limits.ptMinTrackSize.x), std::max<LONG>(0, limits.ptMinTrackSize.y));
     whole->setMaximumSize(std::clamp<LONG>(limits.ptMaxTrackSize.x, 1, QWIDGETSIZE_MAX),
         std::clamp<LONG>(limits.ptMaxTrackSize.y, 1, QWIDGETSIZE_MAX));
 }

@@ -9,8 +9,7 @@ namespace lumora::afx {
 
 WindowState::WindowState()
     : procedure(frameworkWindowProc)
-{
-}
+{ }
 
 WindowState::~WindowState() = default;
 

@@ -8,10 +8,10 @@
 #include "platform/afx/ui/WindowStructs.h"
 #include "platform/user/Messages.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QRegion>
 #include <QSize>
-#include <QPoint>
 
 #include <map>
 #include <memory>

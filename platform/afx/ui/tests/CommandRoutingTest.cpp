@@ -45,7 +45,9 @@ std::vector<std::string> journal;
 
 class RoutingApp : public CWinApp {
 public:
-    RoutingApp() : CWinApp("Routing") { }
+    RoutingApp()
+        : CWinApp("Routing")
+    { }
     afx_msg void OnCommand1() { journal.push_back("app"); }
     DECLARE_MESSAGE_MAP()
 };
@@ -139,14 +141,18 @@ protected:
         registerString(kResource, "Routing Frame\nRouted");
         registerMenu(kResource,
             { menuPopup("&Test",
-                  { menuItem("&Routed", ID_VIEW_DOC_FRAME_APP), menuItem("&Document", ID_DOC_FRAME_APP),
-                      menuItem("&Frame", ID_FRAME_APP), menuItem("&Application", ID_APP_ONLY),
-                      menuSeparator(), menuItem("&Nobody", ID_NOBODY),
-                      menuItem("&Checked", ID_CHECKED_BY_VIEW), menuItem("D&isabled", ID_DISABLED_BY_DOC),
+                  { menuItem("&Routed", ID_VIEW_DOC_FRAME_APP),
+                      menuItem("&Document", ID_DOC_FRAME_APP), menuItem("&Frame", ID_FRAME_APP),
+                      menuItem("&Application", ID_APP_ONLY), menuSeparator(),
+                      menuItem("&Nobody", ID_NOBODY), menuItem("&Checked", ID_CHECKED_BY_VIEW),
+                      menuItem("D&isabled", ID_DISABLED_BY_DOC),
                       menuItem("C&ontinued", ID_CONTINUED_TO_FRAME) }),
-                menuPopup("&View", { menuItem("&Toolbar", ID_VIEW_TOOLBAR), menuItem("&Status Bar", ID_VIEW_STATUS_BAR) }) });
+                menuPopup("&View",
+                    { menuItem("&Toolbar", ID_VIEW_TOOLBAR),
+                        menuItem("&Status Bar", ID_VIEW_STATUS_BAR) }) });
         registerAccelerators(kResource,
-            { { FVIRTKEY | FCONTROL, 'R', ID_VIEW_DOC_FRAME_APP }, { FVIRTKEY | FCONTROL, 'D', ID_DISABLED_BY_DOC } });
+            { { FVIRTKEY | FCONTROL, 'R', ID_VIEW_DOC_FRAME_APP },
+                { FVIRTKEY | FCONTROL, 'D', ID_DISABLED_BY_DOC } });
         app().AddDocTemplate(new CSingleDocTemplate(kResource, RUNTIME_CLASS(RoutingDoc),
             RUNTIME_CLASS(RoutingFrame), RUNTIME_CLASS(RoutingView)));
         app().OnFileNew();
@@ -300,4 +306,43 @@ TEST_F(AfxUiCommandRouting, framesFromATemplateHoldTheirDocumentAndView)
     CString title;
     frame->GetWindowText(title);
     EXPECT_EQ(title, "Routed - Routing Frame");
+}
+
+TEST_F(AfxUiCommandRouting, menuItemsCarryTheirCommandsPictures)
+{
+    QImage normal(16, 16, QImage::Format_ARGB32);
+    normal.fill(Qt::blue);
+    QImage highlighted(16, 16, QImage::Format_ARGB32);
+    highlighted.fill(Qt::red);
+    frame->SetMenuImages(ID_FRAME_APP, normal, highlighted);
+    QMenu* menu = popup("&Test");
+    ASSERT_NE(menu, nullptr);
+    const QIcon icon = item(menu, ID_FRAME_APP)->icon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(16, QIcon::Normal).toImage().pixelColor(8, 8), QColor(Qt::blue));
+    EXPECT_EQ(icon.pixmap(16, QIcon::Active).toImage().pixelColor(8, 8), QColor(Qt::red))
+        << "the second picture shows while the item is highlighted";
+    EXPECT_TRUE(item(menu, ID_DOC_FRAME_APP)->icon().isNull());
+}
+
+TEST_F(AfxUiCommandRouting, aFrameWithoutAddToTitleKeepsItsOwnTitle)
+{
+    frame->ModifyStyle(FWS_ADDTOTITLE, 0);
+    frame->SetWindowText("Lumora - Viewer");
+    frame->OnUpdateFrameTitle(TRUE);
+    CString title;
+    frame->GetWindowText(title);
+    EXPECT_EQ(title, "Lumora - Viewer");
+}
+
+TEST_F(AfxUiCommandRouting, idleTimeRefreshesTheBarsByItself)
+{
+    CToolBar& bar = frame->toolBar;
+    QAction* nobody = bar.buttonAction(bar.CommandToIndex(ID_NOBODY));
+    nobody->setEnabled(true);
+    frame->statusBar.SetPaneText(1, "stale");
+    // No explicit update: the event loop's idle step does it.
+    EXPECT_TRUE(pumpUntil([&] {
+        return !nobody->isEnabled() && frame->statusBar.GetPaneText(1) == "pane from the view";
+    }));
 }

@@ -1,6 +1,6 @@
 #include "platform/afx/ui/tests/GuiTestSupport.h"
 
-#include <memory>
+#include <gtest/gtest.h>
 
 namespace lumora::afx::testing {
 
@@ -13,5 +13,17 @@ QApplication& application()
     ensureGuiThread();
     return *instance;
 }
+
+namespace {
+
+// The application exists before any test object (a window member of a fixture) is made.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { application(); }
+};
+
+const auto* registered = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+} // namespace
 
 } // namespace lumora::afx::testing

@@ -1,6 +1,6 @@
+#include "platform/afx/ui/internal/ListBoxModel.h"
 #include "platform/afx/ui/ControlStyles.h"
 #include "platform/afx/ui/VirtualKeys.h"
-#include "platform/afx/ui/internal/ListBoxModel.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +61,13 @@ TEST_P(AfxUiListBoxSelection, extendedSelectionFollowsShiftAndCtrl)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, AfxUiListBoxSelection,
-    ::testing::Values(
-        SelectionCase { "plainClickSelectsOnlyThatItem",
-            { { Step::Click, 2 }, { Step::Click, 5 } }, { 5 }, 5 },
+    ::testing::Values(SelectionCase { "plainClickSelectsOnlyThatItem",
+                          { { Step::Click, 2 }, { Step::Click, 5 } }, { 5 }, 5 },
         SelectionCase { "shiftClickSelectsFromTheAnchor",
             { { Step::Click, 2 }, { Step::Click, 5, true } }, { 2, 3, 4, 5 }, 5 },
         SelectionCase { "shiftClickBackwardsKeepsTheAnchor",
-            { { Step::Click, 5 }, { Step::Click, 7, true }, { Step::Click, 3, true } }, { 3, 4, 5 }, 3 },
+            { { Step::Click, 5 }, { Step::Click, 7, true }, { Step::Click, 3, true } }, { 3, 4, 5 },
+            3 },
         SelectionCase { "ctrlClickAddsAndRemovesOneItem",
             { { Step::Click, 1 }, { Step::Click, 4, false, true }, { Step::Click, 6, false, true },
                 { Step::Click, 4, false, true } },
@@ -81,20 +81,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, AfxUiListBoxSelection,
             { { Step::Click, 2 }, { Step::Key, VK_DOWN, true }, { Step::Key, VK_DOWN, true } },
             { 2, 3, 4 }, 4 },
         SelectionCase { "ctrlDownMovesOnlyTheCaret",
-            { { Step::Click, 2 }, { Step::Key, VK_DOWN, false, true }, { Step::Key, VK_DOWN, false, true } },
+            { { Step::Click, 2 }, { Step::Key, VK_DOWN, false, true },
+                { Step::Key, VK_DOWN, false, true } },
             { 2 }, 4 },
         SelectionCase { "ctrlSpaceTogglesTheCaretItem",
-            { { Step::Click, 2 }, { Step::Key, VK_DOWN, false, true }, { Step::Key, VK_SPACE, false, true } },
+            { { Step::Click, 2 }, { Step::Key, VK_DOWN, false, true },
+                { Step::Key, VK_SPACE, false, true } },
             { 2, 3 }, 3 },
         SelectionCase { "shiftEndSelectsToTheLastItem",
             { { Step::Click, 7 }, { Step::Key, VK_END, true } }, { 7, 8, 9 }, 9 },
-        SelectionCase { "pageDownMovesByAPage",
-            { { Step::Click, 0 }, { Step::Key, VK_NEXT } }, { 4 }, 4 },
+        SelectionCase {
+            "pageDownMovesByAPage", { { Step::Click, 0 }, { Step::Key, VK_NEXT } }, { 4 }, 4 },
         SelectionCase { "upAtTheTopStaysAtTheTop",
             { { Step::Click, 0 }, { Step::Key, VK_UP }, { Step::Key, VK_HOME } }, { 0 }, 0 },
         SelectionCase { "draggingExtendsFromWhereTheButtonWentDown",
             { { Step::Click, 3 }, { Step::Drag, 6 }, { Step::Drag, 5 } }, { 3, 4, 5 }, 5 }),
-    [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SelectionCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(AfxUiListBoxModel, deletingItemsKeepsCaretAndSelectionOnTheSameItems)
 {

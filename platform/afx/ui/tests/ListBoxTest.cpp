@@ -35,7 +35,8 @@ public:
         CDC* dc = CDC::FromHandle(draw->hDC);
         drawn.push_back({ draw->itemID, draw->itemState, draw->rcItem, dc != nullptr });
         if (dc)
-            dc->FillSolidRect(&draw->rcItem, (draw->itemState & ODS_SELECTED) ? RGB(255, 0, 0) : RGB(0, 0, 255));
+            dc->FillSolidRect(
+                &draw->rcItem, (draw->itemState & ODS_SELECTED) ? RGB(255, 0, 0) : RGB(0, 0, 255));
     }
     void MeasureItem(LPMEASUREITEMSTRUCT measure) override
     {
@@ -70,10 +71,12 @@ protected:
     void SetUp() override
     {
         application();
-        ASSERT_TRUE(host.CreateEx(0, nullptr, "list host", WS_POPUP | WS_VISIBLE, 50, 50, 200, 200, 0, nullptr));
-        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS
-                | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT | LBS_NOINTEGRALHEIGHT,
-            CRect(0, 0, 120, 5 * kItemHeight), &host, kListId));
+        ASSERT_TRUE(host.CreateEx(
+            0, nullptr, "list host", WS_POPUP | WS_VISIBLE, 50, 50, 200, 200, 0, nullptr));
+        ASSERT_TRUE(
+            list.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS
+                    | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT | LBS_NOINTEGRALHEIGHT,
+                CRect(0, 0, 120, 5 * kItemHeight), &host, kListId));
         for (int index = 0; index < 12; ++index)
             list.AddString(std::to_string(index * 10).c_str());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.windowWidget()));
@@ -87,7 +90,10 @@ protected:
         settle();
     }
 
-    QPoint pointOf(int item) const { return QPoint(10, (item - list.GetTopIndex()) * kItemHeight + kItemHeight / 2); }
+    QPoint pointOf(int item) const
+    {
+        return QPoint(10, (item - list.GetTopIndex()) * kItemHeight + kItemHeight / 2);
+    }
 
     std::vector<int> selection() const
     {
@@ -170,8 +176,9 @@ TEST_F(AfxUiListBox, paintingHasTheParentDrawEachVisibleItemWithItsState)
     ASSERT_EQ(list.drawn.size(), 5u) << "five rows fit";
     for (const auto& cell : list.drawn) {
         EXPECT_TRUE(cell.hadDeviceContext);
-        EXPECT_EQ(cell.place, CRect(0, static_cast<int>(cell.item) * kItemHeight, list.width(),
-                                  static_cast<int>(cell.item + 1) * kItemHeight));
+        EXPECT_EQ(cell.place,
+            CRect(0, static_cast<int>(cell.item) * kItemHeight, list.width(),
+                static_cast<int>(cell.item + 1) * kItemHeight));
         EXPECT_EQ((cell.state & ODS_SELECTED) != 0, cell.item == 3) << "item " << cell.item;
         EXPECT_EQ((cell.state & ODS_FOCUS) != 0, cell.item == 3) << "item " << cell.item;
     }
@@ -223,4 +230,35 @@ TEST_F(AfxUiListBox, aDoubleClickTellsTheParent)
     QTest::mouseDClick(&list, Qt::LeftButton, Qt::NoModifier, pointOf(2));
     EXPECT_EQ(host.notifications[LBN_DBLCLK], 1);
     EXPECT_EQ(list.GetCaretIndex(), 2);
+}
+
+namespace {
+
+// A list that handles its own selection change, as the thumbnail list does.
+class SelfWatchingList : public CListBox {
+public:
+    afx_msg void OnSelchange() { ++changes; }
+    int changes = 0;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SelfWatchingList, CListBox)
+ON_CONTROL_REFLECT(LBN_SELCHANGE, OnSelchange)
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST_F(AfxUiListBox, aListThatHandlesItsOwnNotificationKeepsItFromTheParent)
+{
+    SelfWatchingList watching;
+    ASSERT_TRUE(watching.Create(
+        WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_EXTENDEDSEL, CRect(130, 0, 190, 100), &host, 2));
+    watching.AddString("a");
+    watching.AddString("b");
+    settle();
+    QTest::mouseClick(&watching, Qt::LeftButton, Qt::NoModifier, QPoint(5, 3));
+    EXPECT_EQ(watching.changes, 1);
+    EXPECT_EQ(host.notifications[LBN_SELCHANGE], 0)
+        << "the reflected notification stops at the list";
+    watching.DestroyWindow();
 }
