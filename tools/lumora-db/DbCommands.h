@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/common/ToolCommandLine.h"
+
 // The commands of lumora-db, each on the image database that StoreContext names (the
 // installed DatabasePath, or --database). Every command works as the viewer does, through
 // CImageRecordset and the maintenance runs, so what lumora-db stores the viewer shows.
@@ -17,12 +19,9 @@
 namespace lumora::db {
 
 // The error code of a Status that means a wrong command line (exit status 2).
-constexpr int WrongCommandLine = -2;
+using lumora::tools::WrongCommandLine;
 
-struct Invocation {
-    std::vector<std::string> arguments;
-    bool json = false;
-};
+using Invocation = lumora::tools::Invocation;
 
 Status listCommand(const Invocation& invocation);
 Status addCommand(const Invocation& invocation);

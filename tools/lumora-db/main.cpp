@@ -34,14 +34,7 @@ Exit status: 0 on success, 1 when the command failed, 2 for a wrong command line
 )";
 
 using Handler = lumora::Status (*)(const lumora::db::Invocation&);
-
-struct Command {
-    const char* name;
-    size_t fewestArguments;
-    size_t mostArguments; // SIZE_MAX: any number
-    Handler handler;
-    const char* synopsis;
-};
+using Command = lumora::tools::Command<Handler>;
 
 constexpr Command commands[] = {
     { "ls", 0, 0, lumora::db::listCommand, "ls" },
@@ -52,72 +45,18 @@ constexpr Command commands[] = {
     { "compact", 0, 0, lumora::db::compactCommand, "compact" },
 };
 
-int usageError(const std::string& message)
-{
-    std::fprintf(stderr, "lumora-db: %s (see lumora-db --help)\n", message.c_str());
-    return 2;
-}
-
-const Command* findCommand(std::string_view name)
-{
-    for (const Command& command : commands) {
-        if (name == command.name)
-            return &command;
-    }
-    return nullptr;
-}
-
-std::string oneLine(std::string message)
-{
-    for (char& c : message) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    }
-    return message;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    lumora::db::Invocation invocation;
-    std::vector<std::string> words;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (!optionsEnded && argument == "--help") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (!optionsEnded && argument == "--json") {
-            invocation.json = true;
-        } else if (!optionsEnded && argument == "--database") {
-            if (i + 1 >= argc || std::string_view(argv[i + 1]).empty())
-                return usageError("--database needs a path");
-            StoreContext::program().databasePathOverride = argv[++i];
-        } else if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-' && argument != "-") {
-            return usageError("unknown option " + std::string(argument));
-        } else {
-            words.emplace_back(argument);
-        }
-    }
-    if (words.empty())
-        return usageError("no command given");
-    const Command* command = findCommand(words.front());
-    if (!command)
-        return usageError("unknown command " + words.front());
-    invocation.arguments.assign(words.begin() + 1, words.end());
-    const size_t count = invocation.arguments.size();
-    if (count < command->fewestArguments || count > command->mostArguments)
-        return usageError(std::string("usage: lumora-db ") + command->synopsis);
-    const lumora::Status status = command->handler(invocation);
-    if (!status) {
-        if (status.error().code == lumora::db::WrongCommandLine)
-            return usageError(oneLine(status.error().message));
-        std::fprintf(stderr, "lumora-db: %s\n", oneLine(status.error().message).c_str());
-        return 1;
-    }
-    return 0;
+    std::string databasePath;
+    const lumora::tools::ValueOption options[] = { { "--database", &databasePath, "a path" } };
+    auto parsed = lumora::tools::parseCommandLine<Handler>(
+        "lumora-db", usage, commands, argc, argv, options);
+    if (auto* exitCode = std::get_if<int>(&parsed))
+        return *exitCode;
+    auto& [command, invocation] = std::get<lumora::tools::ParsedCommand<Handler>>(parsed);
+    if (!databasePath.empty())
+        StoreContext::program().databasePathOverride = databasePath.c_str();
+    return lumora::tools::exitCodeFor("lumora-db", command->handler(invocation));
 }

@@ -133,7 +133,7 @@ bool savePicture(CImageObject& object, const Invocation& invocation, LONG format
 
 void reportError(const std::string& message)
 {
-    std::fprintf(stderr, "lumora-img: %s\n", message.c_str());
+    lumora::tools::reportFailure("lumora-img", message);
 }
 
 int infoCommand(const Invocation& invocation)

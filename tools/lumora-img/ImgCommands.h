@@ -6,15 +6,14 @@
 // each on standard error, and returns the exit status: 0 when everything worked, 1 when
 // something failed.
 
+#include "tools/common/ToolCommandLine.h"
+
 #include <string>
 #include <vector>
 
 namespace lumora::img {
 
-struct Invocation {
-    std::vector<std::string> arguments; // after the command word
-    bool json = false;
-};
+using Invocation = lumora::tools::Invocation;
 
 int infoCommand(const Invocation& invocation); // FILE...
 int convertCommand(const Invocation& invocation); // IN OUT FORMAT BPP

@@ -45,35 +45,13 @@ command line.
 )";
 
 using Handler = int (*)(const lumora::img::Invocation&);
-
-struct Command {
-    const char* name;
-    std::size_t fewestArguments;
-    std::size_t mostArguments;
-    Handler handler;
-    const char* synopsis;
-};
+using Command = lumora::tools::Command<Handler>;
 
 constexpr Command kCommands[] = {
     { "info", 1, SIZE_MAX, lumora::img::infoCommand, "info FILE..." },
     { "convert", 4, 4, lumora::img::convertCommand, "convert IN OUT FORMAT BPP" },
     { "thumb", 4, 4, lumora::img::thumbCommand, "thumb IN OUT W H" },
 };
-
-int usageError(const std::string& message)
-{
-    std::fprintf(stderr, "lumora-img: %s (see lumora-img --help)\n", message.c_str());
-    return 2;
-}
-
-const Command* findCommand(std::string_view name)
-{
-    for (const Command& command : kCommands) {
-        if (name == command.name)
-            return &command;
-    }
-    return nullptr;
-}
 
 // The folder of this program, where the build and the installation keep the module.
 std::string programFolder()
@@ -106,32 +84,10 @@ int runCommand(const Command& command, const lumora::img::Invocation& invocation
 
 int main(int argc, char** argv)
 {
-    lumora::img::Invocation invocation;
-    std::vector<std::string> words;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view argument = argv[i];
-        if (!optionsEnded && argument == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (!optionsEnded && argument == "--json")
-            invocation.json = true;
-        else if (!optionsEnded && argument == "--")
-            optionsEnded = true;
-        else if (!optionsEnded && argument.size() > 1 && argument[0] == '-')
-            return usageError("unknown option " + std::string(argument));
-        else
-            words.emplace_back(argument);
-    }
-    if (words.empty())
-        return usageError("no command given");
-    const Command* command = findCommand(words.front());
-    if (!command)
-        return usageError("unknown command '" + words.front() + "'");
-    invocation.arguments.assign(words.begin() + 1, words.end());
-    std::size_t count = invocation.arguments.size();
-    if (count < command->fewestArguments || count > command->mostArguments)
-        return usageError(std::string("usage: lumora-img ") + command->synopsis);
+    auto parsed
+        = lumora::tools::parseCommandLine<Handler>("lumora-img", kUsage, kCommands, argc, argv);
+    if (auto* exitCode = std::get_if<int>(&parsed))
+        return *exitCode;
+    const auto& [command, invocation] = std::get<lumora::tools::ParsedCommand<Handler>>(parsed);
     return runCommand(*command, invocation);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/common/ToolCommandLine.h"
+
 // The commands of lumora-reg. Each takes the arguments after its name and reports a
 // failure as a value whose message is the one line the program prints.
 
@@ -10,10 +12,7 @@
 
 namespace lumora::reg {
 
-struct Invocation {
-    std::vector<std::string> arguments; // after the command name
-    bool json = false;
-};
+using Invocation = lumora::tools::Invocation;
 
 Status queryCommand(const Invocation& invocation);
 Status setCommand(const Invocation& invocation);

@@ -33,14 +33,7 @@ Exit status: 0 on success, 1 when the command failed, 2 for a wrong command line
 )";
 
 using Handler = lumora::Status (*)(const lumora::reg::Invocation&);
-
-struct Command {
-    const char* name;
-    size_t fewestArguments;
-    size_t mostArguments; // SIZE_MAX: any number
-    Handler handler;
-    const char* synopsis;
-};
+using Command = lumora::tools::Command<Handler>;
 
 constexpr Command commands[] = {
     { "query", 1, 2, lumora::reg::queryCommand, "query KEY [VALUE]" },
@@ -51,62 +44,16 @@ constexpr Command commands[] = {
     { "import", 1, 1, lumora::reg::importCommand, "import FILE" },
 };
 
-int usageError(const std::string& message)
-{
-    std::fprintf(stderr, "lumora-reg: %s (see lumora-reg --help)\n", message.c_str());
-    return 2;
-}
-
-const Command* findCommand(std::string_view name)
-{
-    for (const Command& command : commands) {
-        if (name == command.name)
-            return &command;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    lumora::reg::Invocation invocation;
-    std::vector<std::string> words;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (!optionsEnded && argument == "--help") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (!optionsEnded && argument == "--json")
-            invocation.json = true;
-        else if (!optionsEnded && argument == "--")
-            optionsEnded = true;
-        else if (!optionsEnded && argument.size() > 2 && argument.substr(0, 2) == "--")
-            return usageError("unknown option " + std::string(argument));
-        else
-            words.emplace_back(argument);
-    }
-    if (words.empty())
-        return usageError("no command given");
-    const Command* command = findCommand(words.front());
-    if (!command)
-        return usageError("unknown command " + words.front());
-    invocation.arguments.assign(words.begin() + 1, words.end());
-    const size_t count = invocation.arguments.size();
-    if (count < command->fewestArguments || count > command->mostArguments)
-        return usageError(std::string("usage: lumora-reg ") + command->synopsis);
+    auto parsed
+        = lumora::tools::parseCommandLine<Handler>("lumora-reg", usage, commands, argc, argv);
+    if (auto* exitCode = std::get_if<int>(&parsed))
+        return *exitCode;
+    auto& [command, invocation] = std::get<lumora::tools::ParsedCommand<Handler>>(parsed);
     if (invocation.json && command->handler != lumora::reg::queryCommand)
-        return usageError("--json is for query only");
-    if (auto status = command->handler(invocation); !status) {
-        std::string message = status.error().message;
-        for (char& c : message) {
-            if (c == '\n' || c == '\r')
-                c = ' ';
-        }
-        std::fprintf(stderr, "lumora-reg: %s\n", message.c_str());
-        return 1;
-    }
-    return 0;
+        return lumora::tools::usageError("lumora-reg", "--json is for query only");
+    return lumora::tools::exitCodeFor("lumora-reg", command->handler(invocation));
 }
