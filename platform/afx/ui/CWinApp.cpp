@@ -1,5 +1,7 @@
 #include "platform/afx/ui/CWinApp.h"
 
+#include "platform/kernel/Processes.h"
+
 #include "platform/afx/ui/CDocTemplate.h"
 #include "platform/afx/ui/CDocument.h"
 #include "platform/afx/ui/CWnd.h"
@@ -38,13 +40,13 @@ std::string quoteArgument(const char* argument)
 
 int showCommandFromEnvironment()
 {
-    const char* text = std::getenv("LUMORA_SHOW_COMMAND");
+    const char* text = std::getenv(showStateVariable);
     if (!text || !*text)
         return SW_SHOWNORMAL;
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     // The show state is this program's alone; programs it starts get their own.
-    unsetenv("LUMORA_SHOW_COMMAND");
+    unsetenv(showStateVariable);
     if (*end != '\0' || value < SW_HIDE || value > SW_FORCEMINIMIZE)
         return SW_SHOWNORMAL;
     return static_cast<int>(value);

@@ -18,7 +18,7 @@
 //      object is destroyed at the very end of the process.
 //
 // m_nCmdShow is the show state the program was started with: the setting
-// LUMORA_SHOW_COMMAND (an SW_ number, as a launcher passes the show state on), else
+// LUMORA_SHOW_STATE (an SW_ number, as a launcher passes the show state on), else
 // SW_SHOWNORMAL. The application shows its main window itself (InitInstance); making the
 // main frame from a document template does not show it.
 //

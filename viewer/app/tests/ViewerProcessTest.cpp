@@ -430,7 +430,7 @@ TEST_F(ViewerProcessTest, maintenanceAtStartShowsTheViewerWindowWhateverTheShowS
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto viewer = startViewer(
-            row.arguments, { "LUMORA_SHOW_COMMAND=" + std::to_string(row.showState) });
+            row.arguments, { "LUMORA_SHOW_STATE=" + std::to_string(row.showState) });
         const auto running = waitForViewer();
         ASSERT_TRUE(running);
         EXPECT_EQ(bool(IsWindowVisible(running->viewerFrame)), row.visible);

@@ -54,7 +54,7 @@ public:
 TEST(AfxUiApplication, theCommandLineAndShowStateReachTheProgram)
 {
     const std::string output
-        = runApp({ "Repeat", "two words", "/Compact", "close" }, 0, { "LUMORA_SHOW_COMMAND=2" });
+        = runApp({ "Repeat", "two words", "/Compact", "close" }, 0, { "LUMORA_SHOW_STATE=2" });
     EXPECT_NE(output.find("cmdline=[Repeat \"two words\" /Compact close]"), std::string::npos)
         << output;
     EXPECT_NE(output.find("show=2"), std::string::npos) << output;
