@@ -28,8 +28,12 @@ Table& table()
 void registerWindow(HWND hwnd, CWnd* window)
 {
     Table& t = table();
-    t.windows[hwnd] = window;
-    t.order.erase(std::remove(t.order.begin(), t.order.end(), window), t.order.end());
+    CWnd*& slot = t.windows[hwnd];
+    // A subclassed window's old object leaves the table with its handle: it is deleted
+    // soon after, and the idle update walks this order.
+    for (CWnd* leaving : { slot, window })
+        t.order.erase(std::remove(t.order.begin(), t.order.end(), leaving), t.order.end());
+    slot = window;
     t.order.push_back(window);
     t.foreign.erase(hwnd);
 }

@@ -2,6 +2,7 @@
 #include "platform/afx/ui/CComboBox.h"
 #include "platform/afx/ui/CDataExchange.h"
 #include "platform/afx/ui/CDialog.h"
+#include "platform/afx/ui/internal/WindowTable.h"
 #include "platform/afx/ui/CEdit.h"
 #include "platform/afx/ui/CListBox.h"
 #include "platform/afx/ui/CProgressCtrl.h"
@@ -266,8 +267,11 @@ TEST_F(AfxUiDialog, aModelessDialogLivesUntilDestroyedAndAProgramObjectCanTakeAC
     ASSERT_NE(dialog.m_hWnd, 0u);
     EXPECT_FALSE(dialog.IsWindowVisible()) << "its template has no WS_VISIBLE";
     CEdit mine;
+    const size_t windowsBefore = lumora::afx::allWindows().size();
     ASSERT_TRUE(mine.SubclassDlgItem(kSize, &dialog));
     EXPECT_EQ(dialog.GetDlgItem(kSize), &mine);
+    // The replaced object is deleted soon; the walk of all windows must not keep it.
+    EXPECT_EQ(lumora::afx::allWindows().size(), windowsBefore);
     mine.SetWindowText("31");
     CString text;
     dialog.GetDlgItemText(kSize, text);
