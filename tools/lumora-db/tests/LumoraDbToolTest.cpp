@@ -1,5 +1,6 @@
 #include "platform/imaging/tests/TestPictures.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ToolRun.h"
 #include "tests/support/TestSupport.h"
 #include "viewer/store/CImageRecordset.h"
 #include "viewer/store/tests/StoreTestSupport.h"
@@ -17,25 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-    std::optional<int> exitCode;
-    std::string out;
-    std::string err;
-};
+using lumora::testing::ToolRun;
 
 ToolRun runDb(const std::vector<std::string>& arguments)
 {
-    static int runs = 0;
-    const auto errorFile = lumora::testing::sandboxDir() / ("stderr-" + std::to_string(++runs));
-    std::vector<std::string> shellArguments { "-c", "exec \"$0\" \"$@\" 2>\"$TOOL_STDERR\"",
-        lumora::testing::builtFile("lumora-db").string() };
-    shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
-    ChildProcess tool("/bin/sh", shellArguments, { "TOOL_STDERR=" + errorFile.string() });
-    ToolRun run;
-    run.exitCode = tool.wait(std::chrono::seconds(120));
-    run.out = tool.output();
-    run.err = lumora::testing::readFile(errorFile);
-    return run;
+    return lumora::testing::runBuiltProgram("lumora-db", arguments);
 }
 
 nlohmann::json listing()

@@ -5,6 +5,7 @@
 #include "platform/imaging/codecs/ImageCodecs.h"
 #include "platform/imaging/tests/TestPictures.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ToolRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,25 +17,11 @@ using lumora::testing::builtFile;
 
 namespace {
 
-struct ToolRun {
-    std::optional<int> status;
-    std::string out;
-    std::string err;
-};
+using lumora::testing::ToolRun;
 
-// Runs lumora-img with `args`; standard error goes through a file so both streams are seen.
 ToolRun runTool(const std::vector<std::string>& args)
 {
-    auto errorFile = lumora::testing::sandboxDir() / "stderr.txt";
-    std::vector<std::string> shellArgs { "-c", "f=$1; shift; exec \"$@\" 2>\"$f\"", "sh",
-        errorFile.string(), builtFile("lumora-img").string() };
-    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-    lumora::testing::ChildProcess child("/bin/sh", shellArgs);
-    ToolRun run;
-    run.status = child.wait();
-    run.out = child.output();
-    run.err = lumora::testing::readFile(errorFile);
-    return run;
+    return lumora::testing::runBuiltProgram("lumora-img", args);
 }
 
 std::size_t lineCount(const std::string& text)
@@ -64,7 +51,7 @@ protected:
 TEST_F(ImgToolTest, infoPrintsWhatTheComponentReads)
 {
     ToolRun run = runTool({ "info", p(png), p(jpeg) });
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out,
         p(png) + ": 3 x 2, 24 bits per pixel, 1 page, format 2, extension PNG\n" + p(jpeg)
@@ -74,7 +61,7 @@ TEST_F(ImgToolTest, infoPrintsWhatTheComponentReads)
 TEST_F(ImgToolTest, infoAsJsonReportsEveryFileAndFailsForBadOnes)
 {
     ToolRun run = runTool({ "--json", "info", p(png), p(text), p(folder / "missing.gif") });
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.exitCode, 1);
     auto document = nlohmann::json::parse(run.out);
     const auto& files = document.at("files");
     ASSERT_EQ(files.size(), 3u);
@@ -108,7 +95,7 @@ TEST_F(ImgToolTest, convertWritesTheFormatAndDepthAsked)
         SCOPED_TRACE(c.format);
         auto out = folder / (std::string("out-") + c.format + "-" + c.bits);
         ToolRun run = runTool({ "--json", "convert", p(png), p(out), c.format, c.bits });
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.err;
         auto document = nlohmann::json::parse(run.out);
         EXPECT_EQ(document.at("output"), p(out));
         EXPECT_EQ(document.at("bitsPerPixel"), c.expectedBits);
@@ -141,7 +128,7 @@ TEST_F(ImgToolTest, convertFailuresSayWhatWentWrong)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ToolRun run = runTool(c.args);
-        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.exitCode, c.status);
         EXPECT_EQ(lineCount(run.err), 1u) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
@@ -168,7 +155,7 @@ TEST_F(ImgToolTest, thumbFitsInsideTheBoxKeepingProportions)
         SCOPED_TRACE(c.name);
         auto out = folder / c.output;
         ToolRun run = runTool({ "thumb", p(c.input), p(out), "80", "60" });
-        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.err;
         auto header = readHeader(out);
         ASSERT_TRUE(header.ok());
         EXPECT_EQ(header->format, c.format);
@@ -183,14 +170,14 @@ TEST_F(ImgToolTest, thumbFitsInsideTheBoxKeepingProportions)
 TEST_F(ImgToolTest, commandLineMistakesAndHelp)
 {
     ToolRun help = runTool({ "--help" });
-    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: lumora-img"), std::string::npos);
     EXPECT_NE(help.out.find("DllRegisterServer"), std::string::npos);
     for (const std::vector<std::string>& args :
         { std::vector<std::string> {}, { "paint" }, { "info" }, { "--frobnicate", "info", "x" },
             { "thumb", p(png), "out.png", "0", "60" } }) {
         ToolRun run = runTool(args);
-        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(lineCount(run.err), 1u) << run.err;
     }
 }

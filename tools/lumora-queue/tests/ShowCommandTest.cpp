@@ -3,6 +3,7 @@
 #include "platform/kernel/Files.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ToolRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,25 +26,11 @@ std::string bytes(std::initializer_list<int> values)
     return out;
 }
 
-struct ToolRun {
-    std::optional<int> exitCode;
-    std::string out;
-    std::string err;
-};
+using lumora::testing::ToolRun;
 
-// Runs lumora-queue with `args`, keeping its standard error apart from its output.
 ToolRun runTool(const std::vector<std::string>& args)
 {
-    const auto errorFile = lumora::testing::sandboxDir() / "stderr.txt";
-    std::vector<std::string> shellArgs { "-c", "exec \"$0\" \"$@\" 2>\"$TOOL_STDERR\"",
-        lumora::testing::builtFile("lumora-queue").string() };
-    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
-    ChildProcess tool("/bin/sh", shellArgs, { "TOOL_STDERR=" + errorFile.string() });
-    ToolRun run;
-    run.exitCode = tool.wait();
-    run.out = tool.output();
-    run.err = lumora::testing::readFile(errorFile);
-    return run;
+    return lumora::testing::runBuiltProgram("lumora-queue", args);
 }
 
 std::string writeTransferFile(const std::string& name, const std::string& content)

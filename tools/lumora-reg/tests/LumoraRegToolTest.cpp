@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ToolRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,26 +13,11 @@ using lumora::testing::ChildProcess;
 
 namespace {
 
-struct ToolRun {
-    std::optional<int> exitCode;
-    std::string out;
-    std::string err;
-};
+using lumora::testing::ToolRun;
 
-// Runs the real lumora-reg; its standard error goes to a file of the sandbox.
 ToolRun runTool(const std::vector<std::string>& arguments)
 {
-    static int runs = 0;
-    const auto errorFile = lumora::testing::sandboxDir() / ("stderr-" + std::to_string(++runs));
-    std::vector<std::string> shellArguments { "-c", "exec \"$0\" \"$@\" 2>\"$TOOL_STDERR\"",
-        lumora::testing::builtFile("lumora-reg").string() };
-    shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
-    ChildProcess tool("/bin/sh", shellArguments, { "TOOL_STDERR=" + errorFile.string() });
-    ToolRun run;
-    run.exitCode = tool.wait();
-    run.out = tool.output();
-    run.err = lumora::testing::readFile(errorFile);
-    return run;
+    return lumora::testing::runBuiltProgram("lumora-reg", arguments);
 }
 
 void expectSuccess(const ToolRun& run)

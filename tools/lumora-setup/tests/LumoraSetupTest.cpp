@@ -1,6 +1,7 @@
 #include "platform/kernel/UserPaths.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ToolRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,25 +20,11 @@ namespace {
 
 constexpr const char* FilesPathKey = "Software\\QEL2Plugin\\FilesPath";
 
-struct ToolRun {
-    std::optional<int> exitCode;
-    std::string out;
-    std::string err;
-};
+using lumora::testing::ToolRun;
 
 ToolRun runSetup(const std::vector<std::string>& arguments)
 {
-    static int runs = 0;
-    const auto errorFile = lumora::testing::sandboxDir() / ("stderr-" + std::to_string(++runs));
-    std::vector<std::string> shellArguments { "-c", "exec \"$0\" \"$@\" 2>\"$TOOL_STDERR\"",
-        lumora::testing::builtFile("lumora-setup").string() };
-    shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
-    ChildProcess tool("/bin/sh", shellArguments, { "TOOL_STDERR=" + errorFile.string() });
-    ToolRun run;
-    run.exitCode = tool.wait();
-    run.out = tool.output();
-    run.err = lumora::testing::readFile(errorFile);
-    return run;
+    return lumora::testing::runBuiltProgram("lumora-setup", arguments);
 }
 
 std::string databasePath()
