@@ -202,17 +202,17 @@ struct ThreadQueue::Impl {
 
     void armTimerFd()
     {
-        itimerspec spec {};
+        itimerspec wakeUp {};
         if (auto next = nextTimerDue()) {
             auto since
                 = std::chrono::duration_cast<std::chrono::nanoseconds>(next->time_since_epoch());
             // An all-zero value would disarm; a due timer still needs to wake the watcher.
             if (since.count() <= 0)
                 since = std::chrono::nanoseconds(1);
-            spec.it_value.tv_sec = static_cast<time_t>(since.count() / 1000000000);
-            spec.it_value.tv_nsec = static_cast<long>(since.count() % 1000000000);
+            wakeUp.it_value.tv_sec = static_cast<time_t>(since.count() / 1000000000);
+            wakeUp.it_value.tv_nsec = static_cast<long>(since.count() % 1000000000);
         }
-        timerfd_settime(notifier->timer, TFD_TIMER_ABSTIME, &spec, nullptr);
+        timerfd_settime(notifier->timer, TFD_TIMER_ABSTIME, &wakeUp, nullptr);
     }
 };
 
