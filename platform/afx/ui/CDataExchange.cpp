@@ -98,6 +98,33 @@ void CDataExchange::Fail()
     }
 }
 
+namespace {
+
+struct SetMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// A number a control keeps: read back with one message, put in with another.
+template <typename MakeSet>
+void exchangeNumber(CDataExchange* exchange, int id, int& value, UINT getMessage, MakeSet makeSet)
+{
+    if (skip(exchange))
+        return;
+    const HWND control = exchange->PrepareCtrl(id);
+    if (!control)
+        return;
+    if (exchange->m_bSaveAndValidate) {
+        value = static_cast<int>(::SendMessage(control, getMessage, 0, 0));
+        return;
+    }
+    const SetMessage set = makeSet(value);
+    ::SendMessage(control, set.message, set.wParam, set.lParam);
+}
+
+} // namespace
+
 void DDX_Text(CDataExchange* exchange, int id, CString& value)
 {
     if (skip(exchange))
@@ -173,15 +200,9 @@ void DDX_Text(CDataExchange* exchange, int id, double& value)
 
 void DDX_Check(CDataExchange* exchange, int id, int& value)
 {
-    if (skip(exchange))
-        return;
-    const HWND control = exchange->PrepareCtrl(id);
-    if (!control)
-        return;
-    if (exchange->m_bSaveAndValidate)
-        value = static_cast<int>(::SendMessage(control, BM_GETCHECK, 0, 0));
-    else
-        ::SendMessage(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+    exchangeNumber(exchange, id, value, BM_GETCHECK, [](int v) {
+        return SetMessage { BM_SETCHECK, static_cast<WPARAM>(v), 0 };
+    });
 }
 
 void DDX_Radio(CDataExchange* exchange, int firstId, int& value)
@@ -222,15 +243,9 @@ void DDX_Radio(CDataExchange* exchange, int firstId, int& value)
 
 void DDX_CBIndex(CDataExchange* exchange, int id, int& index)
 {
-    if (skip(exchange))
-        return;
-    const HWND control = exchange->PrepareCtrl(id);
-    if (!control)
-        return;
-    if (exchange->m_bSaveAndValidate)
-        index = static_cast<int>(::SendMessage(control, CB_GETCURSEL, 0, 0));
-    else
-        ::SendMessage(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    exchangeNumber(exchange, id, index, CB_GETCURSEL, [](int v) {
+        return SetMessage { CB_SETCURSEL, static_cast<WPARAM>(v), 0 };
+    });
 }
 
 void DDX_CBString(CDataExchange* exchange, int id, CString& value)
@@ -252,28 +267,16 @@ void DDX_CBString(CDataExchange* exchange, int id, CString& value)
 
 void DDX_LBIndex(CDataExchange* exchange, int id, int& index)
 {
-    if (skip(exchange))
-        return;
-    const HWND control = exchange->PrepareCtrl(id);
-    if (!control)
-        return;
-    if (exchange->m_bSaveAndValidate)
-        index = static_cast<int>(::SendMessage(control, LB_GETCURSEL, 0, 0));
-    else
-        ::SendMessage(control, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    exchangeNumber(exchange, id, index, LB_GETCURSEL, [](int v) {
+        return SetMessage { LB_SETCURSEL, static_cast<WPARAM>(v), 0 };
+    });
 }
 
 void DDX_Slider(CDataExchange* exchange, int id, int& value)
 {
-    if (skip(exchange))
-        return;
-    const HWND control = exchange->PrepareCtrl(id);
-    if (!control)
-        return;
-    if (exchange->m_bSaveAndValidate)
-        value = static_cast<int>(::SendMessage(control, TBM_GETPOS, 0, 0));
-    else
-        ::SendMessage(control, TBM_SETPOS, TRUE, value);
+    exchangeNumber(exchange, id, value, TBM_GETPOS, [](int v) {
+        return SetMessage { TBM_SETPOS, TRUE, v };
+    });
 }
 
 void DDX_Control(CDataExchange* exchange, int id, CWnd& control)
