@@ -88,21 +88,7 @@ HRESULT ImagingEngine::finalConstruct()
 
 void* ImagingEngine::interfaceFor(REFIID iid)
 {
-    if (iid == IID_IUnknown || iid == IID_IImgEngine)
-        return static_cast<IImgEngine*>(this);
-    if (iid == IID_IImgLoad)
-        return static_cast<IImgLoad*>(this);
-    if (iid == IID_IImgInfo)
-        return static_cast<IImgInfo*>(this);
-    if (iid == IID_IImgDraw)
-        return static_cast<IImgDraw*>(this);
-    if (iid == IID_IImgOutput)
-        return static_cast<IImgOutput*>(this);
-    if (iid == IID_IImgResize)
-        return static_cast<IImgResize*>(this);
-    if (iid == IID_IImgFileInfo)
-        return static_cast<IImgFileInfo*>(this);
-    return nullptr;
+    return imagingInterfaceOf(this, iid);
 }
 
 template <class Interface>

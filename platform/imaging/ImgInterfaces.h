@@ -208,3 +208,25 @@ LUMORA_COM_INTERFACE_ID(IImgDraw, IID_IImgDraw);
 LUMORA_COM_INTERFACE_ID(IImgOutput, IID_IImgOutput);
 LUMORA_COM_INTERFACE_ID(IImgResize, IID_IImgResize);
 LUMORA_COM_INTERFACE_ID(IImgFileInfo, IID_IImgFileInfo);
+
+// The interface of `engine` that `iid` asks for, for an object that serves all seven
+// itself (as the component does, and a test's stand-in for it); null for any other.
+template<class Engine>
+void* imagingInterfaceOf(Engine* engine, REFIID iid)
+{
+    if (iid == IID_IUnknown || iid == IID_IImgEngine)
+        return static_cast<IImgEngine*>(engine);
+    if (iid == IID_IImgLoad)
+        return static_cast<IImgLoad*>(engine);
+    if (iid == IID_IImgInfo)
+        return static_cast<IImgInfo*>(engine);
+    if (iid == IID_IImgDraw)
+        return static_cast<IImgDraw*>(engine);
+    if (iid == IID_IImgOutput)
+        return static_cast<IImgOutput*>(engine);
+    if (iid == IID_IImgResize)
+        return static_cast<IImgResize*>(engine);
+    if (iid == IID_IImgFileInfo)
+        return static_cast<IImgFileInfo*>(engine);
+    return nullptr;
+}

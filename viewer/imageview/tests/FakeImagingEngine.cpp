@@ -18,24 +18,7 @@ class Engine : public IImgEngine,
                public IImgResize,
                public IImgFileInfo {
 public:
-    void* interfaceFor(REFIID iid)
-    {
-        if (iid == IID_IUnknown || iid == IID_IImgEngine)
-            return static_cast<IImgEngine*>(this);
-        if (iid == IID_IImgLoad)
-            return static_cast<IImgLoad*>(this);
-        if (iid == IID_IImgInfo)
-            return static_cast<IImgInfo*>(this);
-        if (iid == IID_IImgDraw)
-            return static_cast<IImgDraw*>(this);
-        if (iid == IID_IImgOutput)
-            return static_cast<IImgOutput*>(this);
-        if (iid == IID_IImgResize)
-            return static_cast<IImgResize*>(this);
-        if (iid == IID_IImgFileInfo)
-            return static_cast<IImgFileInfo*>(this);
-        return nullptr;
-    }
+    void* interfaceFor(REFIID iid) { return imagingInterfaceOf(this, iid); }
 
     HRESULT GetSuppressDraw(SHORT* suppress) override
     {
