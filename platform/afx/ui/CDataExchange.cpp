@@ -138,7 +138,11 @@ void DDX_Text(CDataExchange* exchange, int id, CString& value)
         ::SetWindowText(control, value.GetString());
 }
 
-void DDX_Text(CDataExchange* exchange, int id, int& value)
+namespace {
+
+// An integer typed into an edit, refused when it is no integer or does not fit `Number`.
+template<typename Number>
+void exchangeInteger(CDataExchange* exchange, int id, Number& value)
 {
     if (skip(exchange))
         return;
@@ -150,31 +154,24 @@ void DDX_Text(CDataExchange* exchange, int id, int& value)
         return;
     }
     const auto read = parseInteger(controlText(control));
-    if (!read || *read < std::numeric_limits<int>::min()
-        || *read > std::numeric_limits<int>::max()) {
+    if (!read || *read < static_cast<long long>(std::numeric_limits<Number>::min())
+        || *read > static_cast<long long>(std::numeric_limits<Number>::max())) {
         refuse(exchange, AFX_IDP_PARSE_INT);
         return;
     }
-    value = static_cast<int>(*read);
+    value = static_cast<Number>(*read);
+}
+
+} // namespace
+
+void DDX_Text(CDataExchange* exchange, int id, int& value)
+{
+    exchangeInteger(exchange, id, value);
 }
 
 void DDX_Text(CDataExchange* exchange, int id, UINT& value)
 {
-    if (skip(exchange))
-        return;
-    const HWND control = exchange->PrepareEditCtrl(id);
-    if (!control)
-        return;
-    if (!exchange->m_bSaveAndValidate) {
-        ::SetWindowText(control, std::to_string(value).c_str());
-        return;
-    }
-    const auto read = parseInteger(controlText(control));
-    if (!read || *read < 0 || *read > std::numeric_limits<UINT>::max()) {
-        refuse(exchange, AFX_IDP_PARSE_INT);
-        return;
-    }
-    value = static_cast<UINT>(*read);
+    exchangeInteger(exchange, id, value);
 }
 
 void DDX_Text(CDataExchange* exchange, int id, double& value)
