@@ -19,6 +19,7 @@ corpusFiles=${1:-400}
 loads=${2:-2000}
 if [ $# -ge 2 ]; then shift 2; else shift $#; fi
 sizes=${*:-25000 50000 100000}
+"$root/bench/install-peers" jdupes
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumora-store-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
